@@ -1,0 +1,86 @@
+// tarvo: the command-line face of Curva Tarvo, for headless and batch work.
+#include <iostream>
+
+#include "cli.h"
+#include "common/error.h"
+#include "db/sqlite.h"
+
+namespace tarvo::cli {
+
+std::vector<Command>& commands() {
+    static std::vector<Command> list;
+    return list;
+}
+
+ArgList::ArgList(const std::vector<std::string>& args, const std::set<std::string>& valued,
+                 const std::set<std::string>& flags) {
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string& a = args[i];
+        if (a.rfind("--", 0) == 0 && a.size() > 2) {
+            if (valued.count(a)) {
+                if (i + 1 >= args.size()) throw UsageError("falta o valor de " + a);
+                options_[a] = args[++i];
+            } else if (flags.count(a)) {
+                flags_.insert(a);
+            } else {
+                throw UsageError("opção desconhecida: " + a);
+            }
+        } else {
+            positional_.push_back(a);
+        }
+    }
+}
+
+std::optional<std::string> ArgList::option(const std::string& name) const {
+    auto it = options_.find(name);
+    if (it == options_.end()) return std::nullopt;
+    return it->second;
+}
+
+std::string ArgList::required(const std::string& name) const {
+    auto v = option(name);
+    if (!v) throw UsageError("falta a opção " + name);
+    return *v;
+}
+
+const std::string& ArgList::at(size_t i, const char* what) const {
+    if (i >= positional_.size()) throw UsageError(std::string("falta ") + what);
+    return positional_[i];
+}
+
+void out(const std::string& text) { std::cout << text; }
+
+} // namespace tarvo::cli
+
+static void usage() {
+    std::cerr << "uso: tarvo COMANDO [argumentos]\n\ncomandos:\n";
+    for (auto& c : tarvo::cli::commands()) std::cerr << "  tarvo " << c.usage << "\n";
+}
+
+int main(int argc, char** argv) {
+    using namespace tarvo::cli;
+    if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
+        usage();
+        return argc < 2 ? 2 : 0;
+    }
+    std::string name = argv[1];
+    std::vector<std::string> args(argv + 2, argv + argc);
+    for (auto& c : commands()) {
+        if (name != c.name) continue;
+        try {
+            return c.run(args);
+        } catch (const UsageError& e) {
+            std::cerr << "tarvo " << name << ": " << e.what() << "\nuso: tarvo " << c.usage << "\n";
+            return 2;
+        } catch (const tarvo::Error& e) {
+            std::cerr << e.what() << "\n";
+            return 1;
+        } catch (const std::exception& e) {
+            std::cerr << "Erro: " << e.what() << "\n";
+            return 1;
+        }
+    }
+    std::cerr << "tarvo: comando desconhecido: " << name << "\n";
+    usage();
+    return 2;
+}

@@ -1,0 +1,13 @@
+#pragma once
+#include "db/sqlite.h"
+
+namespace tarvo::db {
+
+// Creates the six empty tables with their keys and indexes.
+void createSchema(Database& db);
+// True when all six tables are present.
+bool hasSchema(Database& db);
+// Names of the six tables, in stored order.
+extern const char* const kTableNames[6];
+
+} // namespace tarvo::db

@@ -1,0 +1,33 @@
+#pragma once
+// Helpers for tests: temporary folders and the shared folder of real data.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace tarvo::test {
+
+// A fresh folder removed with its contents when the object goes.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// The folder of shared real data and tools beside the clone, when present.
+std::optional<std::filesystem::path> sharedDir();
+// The built command-line tool.
+std::filesystem::path tarvoTool();
+// Whole file as bytes.
+std::string readFile(const std::filesystem::path& p);
+void writeFile(const std::filesystem::path& p, const std::string& bytes);
+// Runs a shell command, returns its exit code and standard output.
+int runCommand(const std::string& cmd, std::string* output = nullptr);
+
+} // namespace tarvo::test
