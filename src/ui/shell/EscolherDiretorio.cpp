@@ -1,0 +1,42 @@
+#include "ui/shell/EscolherDiretorio.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+
+namespace tarvo::ui {
+
+bool dentroDaRaiz(const QString& path, const QString& root) {
+    if (root.isEmpty()) return true;
+    QString p = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    QString r = QDir::cleanPath(QFileInfo(root).absoluteFilePath());
+    if (p == r) return true;
+    if (!r.endsWith('/')) r += '/';
+    return p.startsWith(r);
+}
+
+std::optional<QString> escolherDiretorio(QWidget* parent, const QString& raiz) {
+    QFileDialog dlg(parent, QStringLiteral("Escolha o diretório de dados:"));
+    dlg.setObjectName("EscolherDiretorio");
+    dlg.setFileMode(QFileDialog::Directory);
+    dlg.setOption(QFileDialog::ShowDirsOnly, true);
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setLabelText(QFileDialog::LookIn, QStringLiteral("Escolha o diretório de dados:"));
+    if (!raiz.isEmpty() && QFileInfo(raiz).isDir()) {
+        dlg.setDirectory(raiz);
+        // keep the user inside the root: going above it jumps back
+        QObject::connect(&dlg, &QFileDialog::directoryEntered, &dlg, [&dlg, raiz](const QString& d) {
+            if (!dentroDaRaiz(d, raiz)) dlg.setDirectory(raiz);
+        });
+    }
+    while (dlg.exec() == QDialog::Accepted) {
+        const QStringList files = dlg.selectedFiles();
+        if (files.isEmpty()) return std::nullopt;
+        QString chosen = QDir::toNativeSeparators(QDir::cleanPath(files.first()));
+        if (dentroDaRaiz(chosen, raiz)) return chosen;
+        dlg.setDirectory(raiz);
+    }
+    return std::nullopt;
+}
+
+} // namespace tarvo::ui

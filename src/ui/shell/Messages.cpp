@@ -1,0 +1,34 @@
+#include "ui/shell/Messages.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "common/error.h"
+
+namespace tarvo::ui {
+
+void mostrarMensagem(QWidget* parent, const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Information, caption, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+void mostrarErro(QWidget* parent, const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool confirmar(QWidget* parent, const QString& caption, const QString& text) {
+    QMessageBox box(QMessageBox::Question, caption, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void mostrarExcecao(QWidget* parent, const std::exception& e) {
+    QApplication::restoreOverrideCursor();
+    if (auto te = dynamic_cast<const tarvo::Error*>(&e))
+        mostrarErro(parent, QString::fromStdString(te->caption()), QString::fromUtf8(te->what()));
+    else
+        mostrarErro(parent, QStringLiteral("Erro"), QString::fromUtf8(e.what()));
+}
+
+} // namespace tarvo::ui
