@@ -55,3 +55,20 @@ TEST(IniFileTest, FirstRunWritesExactlyOneConfigSection) {
     EXPECT_FALSE(db::configuredDataDir(cfg));
     EXPECT_EQ(test::readFile(cfg), "[CONFIG]\r\nPATH=ERROR\r\n");
 }
+
+TEST(CommandLine, InitThenStationsAndUsageErrors) {
+    test::TempDir dir;
+    auto tool = test::tarvoTool().string();
+    auto d = (dir / "d").string();
+    std::string out;
+    ASSERT_EQ(test::runCommand(tool + " init '" + d + "' 2>/dev/null"), 0);
+    ASSERT_EQ(test::runCommand(tool + " stations --data '" + d + "' --json", &out), 0);
+    EXPECT_EQ(out, "[]\n");
+    ASSERT_EQ(test::runCommand(tool + " demo '" + d + "' 2>/dev/null"), 0);
+    ASSERT_EQ(test::runCommand(tool + " stations --data '" + d + "' --json", &out), 0);
+    EXPECT_NE(out.find("\"codigo\":58110002"), std::string::npos);
+    EXPECT_NE(out.find("\"medidas\":64"), std::string::npos);
+    EXPECT_EQ(test::runCommand(tool + " stations 2>/dev/null"), 2);          // no --data
+    EXPECT_EQ(test::runCommand(tool + " nosuchcommand 2>/dev/null"), 2);
+    EXPECT_EQ(test::runCommand(tool + " stations --data '" + (dir / "none").string() + "' 2>/dev/null"), 1);
+}
