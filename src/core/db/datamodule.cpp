@@ -25,6 +25,13 @@ std::string descricao_algoritmo(double algoritmo, double parm) {
     return "Polinomial, grau " + shortest(parm);
 }
 
+std::string validarCurvaDefault(int algoritmo, double parm) {
+    if (algoritmo != 1 && algoritmo != 2) return "Deve ser selecionado um algoritmo para o trecho";
+    if (algoritmo == 2 && (parm < 1 || parm > 8))
+        return "O grau para o algoritmo polinomial deve estar entre 1 e 8";
+    return {};
+}
+
 std::string cutText(const std::string& s, size_t n) {
     size_t chars = 0;
     for (size_t i = 0; i < s.size(); ++i) {
@@ -399,6 +406,20 @@ void TDM::updateCurvaDefault(const CurvaDefault& c, double trechoAntigo) {
 
 void TDM::deleteCurvaDefault(double trecho) {
     db().prepare("DELETE FROM curva_default WHERE Trecho = ?").bind(1, trecho).run();
+}
+
+} // namespace tarvo::db
+
+namespace tarvo::db {
+
+void TDM::salvarCurvaDefault(const CurvaDefault& c) {
+    CurvaDefault row = c;
+    row.Trecho = std::trunc(c.Trecho);
+    row.Parm = std::trunc(c.Parm);
+    if (curvaDefault(row.Trecho))
+        updateCurvaDefault(row, row.Trecho);
+    else
+        insertCurvaDefault(row);
 }
 
 } // namespace tarvo::db

@@ -34,6 +34,11 @@ PostError keyViolation(PostError::Table t);
 // "Polinomial, grau P" otherwise.
 std::string descricao_algoritmo(double algoritmo, double parm);
 
+// Checks the defaults typed for a segment: an algorithm must be chosen
+// (1 power law, 2 polynomial; 0 none) and a polynomial degree lies in 1..8.
+// Returns the Portuguese message of the first problem, empty when valid.
+std::string validarCurvaDefault(int algoritmo, double parm);
+
 // Cuts a UTF-8 text to at most n characters (text fields keep 30).
 std::string cutText(const std::string& s, size_t n);
 
@@ -95,6 +100,8 @@ public:
     void insertCurvaDefault(const CurvaDefault& c);
     void updateCurvaDefault(const CurvaDefault& c, double trechoAntigo);
     void deleteCurvaDefault(double trecho);
+    // Inserts the defaults of a segment, or updates its row when it has one.
+    void salvarCurvaDefault(const CurvaDefault& c);
 
 private:
     template <typename F> auto posting(PostError::Table t, F&& f) -> decltype(f());
