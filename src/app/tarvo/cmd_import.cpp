@@ -1,0 +1,56 @@
+// File imports: tarvo import cop|sec|rsm FILE --data DIR [--create-station].
+#include <iostream>
+
+#include "cli.h"
+#include "db/datamodule.h"
+#include "import/fileimport.h"
+
+namespace tarvo::cli {
+namespace {
+
+int cmdImport(const std::vector<std::string>& args) {
+    ArgList a(args, {"--data"}, {"--create-station"});
+    const std::string& tipo = a.at(0, "o tipo de arquivo (cop, sec ou rsm)");
+    const std::string& arquivo = a.at(1, "o arquivo");
+    if (a.positional().size() > 2) throw UsageError("argumento a mais: " + a.positional()[2]);
+    import::Formato f;
+    if (tipo == "cop")
+        f = import::Formato::COP;
+    else if (tipo == "sec")
+        f = import::Formato::SEC;
+    else if (tipo == "rsm")
+        f = import::Formato::RSM;
+    else
+        throw UsageError("tipo de arquivo desconhecido: " + tipo + " (use cop, sec ou rsm)");
+
+    db::TDM dm;
+    dm.open(a.required("--data"));
+
+    import::ImportHooks hooks;
+    const bool criar = a.flag("--create-station");
+    hooks.novaEstacao = [&](const import::PedidoEstacao& p) -> std::optional<int64_t> {
+        if (!criar) {
+            std::string motivo =
+                p.codigo == 0 && f == import::Formato::SEC
+                    ? "O arquivo traz o código de estação 0, que sempre pede uma estação nova."
+                    : "A estação de código " + std::to_string(p.codigo) +
+                          " não existe no banco de dados.";
+            throw Error(motivo + " Use --create-station para criá-la (sem rio).");
+        }
+        db::Estacao e;
+        e.Codigo = p.codigo;
+        e.Descricao = p.descricao;
+        int64_t id = dm.insertEstacao(e);
+        std::cerr << "Estação criada: código " << p.codigo << ", \"" << p.descricao
+                  << "\", sem rio.\n";
+        return id;
+    };
+    auto r = import::importaDados(f, dm, arquivo, hooks);
+    out(r.mensagem + "\n");
+    return 0;
+}
+
+Registrar r("import", "import cop|sec|rsm FILE --data DIR [--create-station]", cmdImport);
+
+} // namespace
+} // namespace tarvo::cli

@@ -1,0 +1,40 @@
+#pragma once
+// Reader of the measurement summary text file (.cop): the station code on the
+// first line, then one measurement per line: date "dd/mm/yy" in columns 1 to 8,
+// number, stage, discharge, mean velocity and wetted area.
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "common/date.h"
+
+namespace tarvo::import {
+
+struct MedicaoCOP {
+    long linha = 0;        // line of the file where the measurement starts
+    Date data;
+    int32_t numero = 0;
+    double cota = 0;       // stage, cm
+    double vazao = 0;      // discharge, m3/s
+    double velocidade = 0; // mean velocity, m/s
+    double area = 0;       // wetted area, m2
+    uint64_t fim = 0;      // bytes of the file read once this measurement is read
+};
+
+struct ArquivoCOP {
+    int64_t codigo = 0;
+    std::vector<MedicaoCOP> medicoes;
+    uint64_t tamanho = 0;  // bytes of text (up to the end-of-file mark)
+};
+
+// The year of a two-digit year of these files: "00" to "20" are 2000 to 2020,
+// "21" to "99" are 1921 to 1999.
+int anoDoSeculo(int yy);
+
+// Reads a whole .cop text. `arquivo` names the file in the messages. Empty
+// lines are skipped; character 26 ends the text. Throws tarvo::Error naming
+// the file, the line and the field of the first fault (bad number, bad date).
+ArquivoCOP lerCOP(std::istream& in, const std::string& arquivo);
+
+} // namespace tarvo::import

@@ -1,0 +1,244 @@
+#include "import/fileimport.h"
+
+#include <fstream>
+#include <unordered_map>
+
+#include "import/cop.h"
+#include "import/rsm.h"
+#include "import/sec.h"
+#include "import/textscan.h"
+
+namespace tarvo::import {
+
+const ComandoImportacao& comando(Formato f) {
+    switch (f) {
+    case Formato::COP: return kComandoCOP;
+    case Formato::SEC: return kComandoSEC;
+    case Formato::RSM: return kComandoRSM;
+    }
+    return kComandoCOP;
+}
+
+namespace {
+
+const char* const kNadaAlterado = "\nA importação foi interrompida; nenhum dado foi alterado.";
+
+// Opens the file and runs a reader on it; a reading fault says that nothing
+// was changed.
+template <typename Leitor> auto leArquivo(const std::string& arquivo, Leitor ler) {
+    std::ifstream in(arquivo, std::ios::binary);
+    if (!in.is_open()) throw Error("Não foi possível abrir o arquivo \"" + arquivo + "\".");
+    try {
+        return ler(in, arquivo);
+    } catch (const Error& e) {
+        throw Error(e.what() + std::string(kNadaAlterado), e.caption());
+    }
+}
+
+// Progress by bytes of the file, reported only when the percent changes.
+class Progresso {
+public:
+    Progresso(const ImportHooks& h, uint64_t total) : hooks_(h), total_(total) { informa(0); }
+    void bytes(uint64_t lidos) {
+        informa(total_ == 0 ? 100 : static_cast<int>(lidos * 100 / total_));
+    }
+    void fim() { informa(100); }
+
+private:
+    void informa(int p) {
+        if (p == ultimo_ || !hooks_.progress) return;
+        ultimo_ = p;
+        hooks_.progress(p);
+    }
+    const ImportHooks& hooks_;
+    uint64_t total_;
+    int ultimo_ = -1;
+};
+
+// A measurement number given twice stops the import before anything is written.
+template <typename Registros, typename Numero, typename Onde>
+void verificaNumeros(const Registros& regs, Numero numero, Onde onde, const std::string& arquivo,
+                     const char* unidade) {
+    std::unordered_map<int32_t, long> vistos;
+    vistos.reserve(regs.size());
+    for (auto& r : regs) {
+        auto [it, novo] = vistos.emplace(numero(r), onde(r));
+        if (!novo) {
+            auto e = db::keyViolation(db::PostError::Table::Medida);
+            throw db::PostError(db::PostError::Table::Medida,
+                                std::string(e.what()) + "\n" +
+                                    localizacao(arquivo, unidade, onde(r), "") +
+                                    ": a medição número " + std::to_string(numero(r)) +
+                                    " já aparece no " + unidade + " " +
+                                    std::to_string(it->second) + "." + kNadaAlterado,
+                                e.caption());
+        }
+    }
+}
+
+// Finds the station of a code, or has it created through the hook.
+// Nothing when the user gave up.
+std::optional<int64_t> estacaoDoCodigo(db::TDM& dm, int64_t codigo, bool sempreNova,
+                                       const std::string& descricao, const char* caption,
+                                       const ImportHooks& hooks, ImportResult& r) {
+    if (!sempreNova) {
+        if (auto e = dm.estacaoPorCodigo(codigo)) return e->IdEstacao;
+    }
+    if (!hooks.novaEstacao) {
+        if (sempreNova && codigo == 0)
+            throw Error("O arquivo traz o código de estação 0, que sempre pede uma estação nova.");
+        throw Error("A estação de código " + std::to_string(codigo) +
+                    " não existe no banco de dados.");
+    }
+    auto id = hooks.novaEstacao(PedidoEstacao{codigo, descricao, caption});
+    if (id) r.estacaoCriada = true;
+    return id;
+}
+
+ImportResult resultado(int64_t codigo) {
+    ImportResult r;
+    r.codigo = codigo;
+    r.caption = std::to_string(codigo);
+    return r;
+}
+
+void conclui(ImportResult& r, long inseridos) {
+    r.inseridos = inseridos;
+    r.mensagem = kTotalInseridos + std::to_string(inseridos);
+}
+
+struct LinhaMedida {
+    long onde;
+    const char* unidade;
+    int32_t numero;
+    Date data;
+    double cota, vazao, area, velocidade;
+    uint64_t fim;
+};
+
+// Deletes the station's measurements and inserts the new ones, in one transaction.
+long gravaMedidas(db::TDM& dm, int64_t est, const std::vector<LinhaMedida>& linhas,
+                  const std::string& arquivo, Progresso& prog) {
+    auto& d = dm.db();
+    db::Transaction t(d);
+    d.prepare("DELETE FROM Medida WHERE Estacao = :est").bind(":est", est).run();
+    auto ins = d.prepare(
+        "INSERT INTO Medida (Estacao, Numero, Data, Cota, Vazao, Area, Velocidade,"
+        " Ponto_obrigatorio) VALUES (?, ?, ?, ?, ?, ?, ?, 0)");
+    long n = 0;
+    for (auto& m : linhas) {
+        ins.reset();
+        ins.bind(1, static_cast<double>(est)).bind(2, static_cast<double>(m.numero));
+        ins.bind(3, m.data.iso()).bind(4, m.cota).bind(5, m.vazao).bind(6, m.area);
+        ins.bind(7, m.velocidade);
+        try {
+            ins.run();
+        } catch (const db::SqlError& e) {
+            if (!e.isConstraint()) throw;
+            auto k = db::keyViolation(db::PostError::Table::Medida);
+            throw db::PostError(db::PostError::Table::Medida,
+                                std::string(k.what()) + "\n" +
+                                    localizacao(arquivo, m.unidade, m.onde, "") +
+                                    ": medição número " + std::to_string(m.numero) + "." +
+                                    kNadaAlterado,
+                                k.caption());
+        }
+        ++n;
+        prog.bytes(m.fim);
+    }
+    t.commit();
+    prog.fim();
+    return n;
+}
+
+} // namespace
+
+ImportResult ImportaDadosCOP(db::TDM& dm, const std::string& arquivo, const ImportHooks& hooks) {
+    ArquivoCOP a = leArquivo(arquivo, lerCOP);
+    verificaNumeros(
+        a.medicoes, [](const MedicaoCOP& m) { return m.numero; },
+        [](const MedicaoCOP& m) { return m.linha; }, arquivo, "linha");
+    ImportResult r = resultado(a.codigo);
+    auto id = estacaoDoCodigo(dm, a.codigo, false,
+                              kDescricaoNovaEstacao + std::to_string(a.codigo),
+                              kCaptionNovaEstacao, hooks, r);
+    if (!id) {
+        r.cancelado = true;
+        return r;
+    }
+    r.idEstacao = *id;
+    std::vector<LinhaMedida> linhas;
+    linhas.reserve(a.medicoes.size());
+    for (auto& m : a.medicoes)
+        linhas.push_back(LinhaMedida{m.linha, "linha", m.numero, m.data, m.cota, m.vazao, m.area,
+                                     m.velocidade, m.fim});
+    Progresso prog(hooks, a.tamanho);
+    conclui(r, gravaMedidas(dm, *id, linhas, arquivo, prog));
+    return r;
+}
+
+ImportResult ImportaDadosRSM(db::TDM& dm, const std::string& arquivo, const ImportHooks& hooks) {
+    ArquivoRSM a = leArquivo(arquivo, lerRSM);
+    verificaNumeros(
+        a.registros, [](const RegistroRSM& g) { return static_cast<int32_t>(g.numero); },
+        [](const RegistroRSM& g) { return g.registro; }, arquivo, "registro");
+    ImportResult r = resultado(a.codigo);
+    auto id = estacaoDoCodigo(dm, a.codigo, false,
+                              db::cutText(kDescricaoNovaEstacao + a.codigoTexto, 23),
+                              kCaptionNovaEstacaoRSM, hooks, r);
+    if (!id) {
+        r.cancelado = true;
+        return r;
+    }
+    r.idEstacao = *id;
+    std::vector<LinhaMedida> linhas;
+    linhas.reserve(a.registros.size());
+    for (auto& g : a.registros)
+        linhas.push_back(LinhaMedida{g.registro, "registro", g.numero, g.data, g.cota, g.vazao,
+                                     g.area, g.velocidade, g.fim});
+    Progresso prog(hooks, a.tamanho);
+    conclui(r, gravaMedidas(dm, *id, linhas, arquivo, prog));
+    return r;
+}
+
+ImportResult ImportaDadosSEC(db::TDM& dm, const std::string& arquivo, const ImportHooks& hooks) {
+    ArquivoSEC a = leArquivo(arquivo, lerSEC);
+    ImportResult r = resultado(a.codigo);
+    auto id = estacaoDoCodigo(dm, a.codigo, a.codigo == 0,
+                              kDescricaoNovaEstacao + std::to_string(a.codigo),
+                              kCaptionNovaEstacao, hooks, r);
+    if (!id) {
+        r.cancelado = true;
+        return r;
+    }
+    r.idEstacao = *id;
+    Progresso prog(hooks, a.tamanho);
+    auto& d = dm.db();
+    db::Transaction t(d);
+    d.prepare("DELETE FROM Ponto WHERE Estacao = :est").bind(":est", *id).run();
+    auto ins = d.prepare("INSERT INTO Ponto (Estacao, X, Y, Perfil) VALUES (?, ?, ?, NULL)");
+    long n = 0;
+    for (auto& p : a.pontos) {
+        ins.reset();
+        ins.bind(1, static_cast<double>(*id)).bind(2, p.x).bind(3, p.y);
+        ins.run();
+        ++n;
+        prog.bytes(p.fim);
+    }
+    t.commit();
+    prog.fim();
+    conclui(r, n);
+    return r;
+}
+
+ImportResult importaDados(Formato f, db::TDM& dm, const std::string& arquivo,
+                          const ImportHooks& hooks) {
+    switch (f) {
+    case Formato::COP: return ImportaDadosCOP(dm, arquivo, hooks);
+    case Formato::SEC: return ImportaDadosSEC(dm, arquivo, hooks);
+    case Formato::RSM: return ImportaDadosRSM(dm, arquivo, hooks);
+    }
+    return {};
+}
+
+} // namespace tarvo::import

@@ -1,0 +1,71 @@
+#pragma once
+// Reading of the plain-text import files (.cop, .sec): the whole stream is
+// taken at once, cut at the end-of-file mark (character 26), and walked token
+// by token with the line number kept for the messages.
+#include <cstdint>
+#include <istream>
+#include <string>
+#include <string_view>
+
+namespace tarvo::import {
+
+// Message text of a reading failure: "Arquivo "F", linha 7, campo vazão: ...".
+// `unidade` is "linha" or "registro".
+std::string localizacao(const std::string& arquivo, const char* unidade, long numero,
+                        std::string_view campo);
+// A piece of file text fit to be quoted in a message: printable ASCII kept,
+// other bytes shown as "?", cut to 40 characters.
+std::string mostra(std::string_view bytes);
+// The same between double quotes.
+std::string citado(std::string_view bytes);
+
+class TextScanner {
+public:
+    TextScanner(std::istream& in, std::string arquivo);
+
+    const std::string& arquivo() const { return arquivo_; }
+    // Size of the text in bytes (up to the end-of-file mark).
+    uint64_t tamanho() const { return text_.size(); }
+    // Bytes consumed so far.
+    uint64_t posicao() const { return pos_; }
+    // Line of the current position (1-based).
+    long linha() const { return line_; }
+    bool fim() const { return pos_ >= text_.size(); }
+
+    // Skips lines holding nothing but blanks and tabs, from the current position
+    // (which must be at the start of a line). False when nothing else remains.
+    bool pulaLinhasVazias();
+    // Next token: skips blanks, tabs and line breaks, then takes everything up to
+    // the next blank, tab or line break. False at the end of the text.
+    // `linhaToken` gets the line where the token starts.
+    bool token(std::string_view& tok, long& linhaToken);
+    // Up to n characters of the current line, without passing its end.
+    std::string_view fixo(size_t n);
+    // Moves past the end of the current line.
+    void pulaRestoDaLinha();
+
+    // Readers of the numbers of these files. Each throws a tarvo::Error naming
+    // the file, the line and the field when the token is not a valid number.
+    // At the very end of the text a missing number reads as 0.
+    // `linhaRegistro` is the line where the record started (for the message
+    // when the number lies on a following line).
+    double real(const char* campo, long linhaRegistro);
+    int32_t inteiro(const char* campo, long linhaRegistro);
+
+    [[noreturn]] void erro(long linha, long linhaRegistro, std::string_view campo,
+                           const std::string& problema) const;
+
+private:
+    void avancaQuebra(); // at '\r' or '\n': step over one line break
+    std::string arquivo_;
+    std::string text_;
+    size_t pos_ = 0;
+    long line_ = 1;
+};
+
+// Reads the station code of the first line: optional blanks, then a decimal
+// integer (32-bit) ended by a blank, a tab or the end of the line; the rest of
+// the line is ignored. Empty lines before it are skipped.
+int64_t leCodigoEstacao(TextScanner& s);
+
+} // namespace tarvo::import
