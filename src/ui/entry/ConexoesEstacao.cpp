@@ -1,9 +1,108 @@
+#include "ui/entry/ConexoesEstacao.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QStyle>
+
+#include "ui/entry/EntradaComum.h"
+#include "ui/entry/TDigitarCodigoEstacao.h"
+#include "ui/entry/TDigitarEstacao.h"
+#include "ui/entry/TMedicoesEstacao.h"
+#include "ui/entry/TSelecionarEstacao.h"
+#include "ui/shell/AppContext.h"
+#include "ui/shell/Messages.h"
 #include "ui/shell/TInicial.h"
 
 namespace tarvo::ui {
 
-// The station and measurement commands of the main window are connected here
-// once their windows exist; until then they stay disabled.
-void conectarComandosEstacao(TInicial*) {}
+namespace {
+// After a station was created or deleted: the analysis screen closes, the list
+// is read again, forgets its last pick and gets the main window's columns.
+void refrescarLista(TInicial* w, bool fecharTela) {
+    auto lista = TSelecionarEstacao::instance();
+    if (fecharTela) w->fecharTela();
+    comando(w, [lista] { lista->reabrir(); });
+    lista->limparSelecao();
+    lista->FormShow();
+}
+} // namespace
+
+QPushButton* botaoEditarEstacao(TInicial* w) { return w->findChild<QPushButton*>("BitBtn3"); }
+
+void BitBtn1Click(TInicial* w) {
+    auto dlg = TDigitarEstacao::instance();
+    dlg->inserir();
+    dlg->setCodigoSomenteLeitura(false);
+    dlg->executar();
+    refrescarLista(w, true);
+}
+
+void BitBtn2Click(TInicial* w) {
+    auto lista = TSelecionarEstacao::instance();
+    if (auto linha = lista->linhaSelecionada()) {
+        if (confirmar(w, QStringLiteral("Deleção"), QStringLiteral("Confirma deleção de estação ?"))) {
+            if (app().dm.estacaoPorId(linha->IdEstacao)) {
+                // points, measurements and the station go together or not at all
+                app().dm.deleteEstacao(linha->IdEstacao);
+                if (estacaoPosicionada() == linha->IdEstacao) esquecerEstacaoPosicionada();
+                comando(w, [lista] { lista->reabrir(); });
+                w->fecharTela();
+            }
+        }
+    }
+    lista->limparSelecao();
+    lista->FormShow();
+}
+
+void BitBtn3Click(TInicial* w) {
+    auto lista = TSelecionarEstacao::instance();
+    auto linha = lista->linhaSelecionada();
+    if (!linha || !posicionarEstacao(linha->IdEstacao)) return;
+    auto e = app().dm.estacaoPorId(linha->IdEstacao);
+    if (!e) return;
+    auto dlg = TDigitarEstacao::instance();
+    dlg->editar(*e);
+    dlg->setCodigoSomenteLeitura(true);
+    dlg->executar();
+    w->FormShow();
+    comando(w, [lista] { lista->reabrir(); });
+}
+
+void Estao1Click(TInicial*) {
+    auto codigo = TDigitarCodigoEstacao::instance();
+    if (!codigo->pedir()) return;
+    auto dlg = TDigitarEstacao::instance();
+    dlg->inserir(codigo->codigo);
+    dlg->setCodigoSomenteLeitura(false);
+    dlg->executar();
+    // the new station is listed from the list's next refresh on
+}
+
+void Mediesdeestao1Click(TInicial*) {
+    auto lista = TSelecionarEstacao::instance();
+    auto linha = lista->linhaSelecionada();
+    if (!linha || !posicionarEstacao(linha->IdEstacao)) return;
+    TMedicoesEstacao::instance()->mostrar(linha->IdEstacao, QString::number(linha->Codigo));
+}
+
+void conectarComandosEstacao(TInicial* w) {
+    // the edit command has no place on the toolbar: a hidden button carries it
+    auto b3 = new QPushButton(w->Panel6);
+    b3->setObjectName("BitBtn3");
+    b3->setIcon(w->style()->standardIcon(QStyle::SP_FileDialogDetailedView));
+    b3->setToolTip(QStringLiteral("Editar estação"));
+    b3->hide();
+
+    auto ligar = [w](auto* emissor, auto sinal, void (*f)(TInicial*)) {
+        QObject::connect(emissor, sinal, w, [w, f] { comando(w, [w, f] { f(w); }); });
+        emissor->setEnabled(true);
+    };
+    ligar(w->BitBtn1, &QPushButton::clicked, &BitBtn1Click);
+    ligar(w->BitBtn2, &QPushButton::clicked, &BitBtn2Click);
+    ligar(b3, &QPushButton::clicked, &BitBtn3Click);
+    ligar(w->Estao1, &QAction::triggered, &Estao1Click);
+    ligar(w->Mediesdeestao1, &QAction::triggered, &Mediesdeestao1Click);
+}
 
 } // namespace tarvo::ui

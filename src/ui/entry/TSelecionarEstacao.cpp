@@ -8,6 +8,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "ui/entry/EntradaComum.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/Espera.h"
 
@@ -155,13 +156,18 @@ void TSelecionarEstacao::lstEstacaoClick(QTreeWidgetItem* item) {
     if (bo_Ok->isVisible()) return; // picker mode: a click only selects
     auto aguarde = TfrmAguarde::instance();
     aguarde->mostrar();
-    if (item && item->isSelected()) {
-        int64_t id = item->text(cId).toLongLong();
-        bool mudou = !ultimaLinha_ || *ultimaLinha_ != id;
-        ultimaLinha_ = id;
-        emit estacaoClicada(id, mudou);
-    }
-    aguarde->hide();
+    // the wait window goes whatever the loading does
+    struct Fechar {
+        TfrmAguarde* w;
+        ~Fechar() { w->hide(); }
+    } fechar{aguarde};
+    if (!item || !item->isSelected()) return;
+    int64_t id = item->text(cId).toLongLong();
+    bool mudou = !ultimaLinha_ || *ultimaLinha_ != id;
+    // a station deleted meanwhile is not opened
+    if (mudou && !posicionarEstacao(id)) return;
+    emit estacaoClicada(id, mudou);
+    ultimaLinha_ = id; // remembered once loaded: a failed load is retried on the next click
 }
 
 void TSelecionarEstacao::bo_OkClick() {
