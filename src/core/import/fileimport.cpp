@@ -69,7 +69,8 @@ void verificaNumeros(const Registros& regs, Numero numero, Onde onde, const std:
                                 std::string(e.what()) + "\n" +
                                     localizacao(arquivo, unidade, onde(r), "") +
                                     ": a medição número " + std::to_string(numero(r)) +
-                                    " já aparece no " + unidade + " " +
+                                    " já aparece " + (std::string(unidade) == "linha" ? "na " : "no ") +
+                                    unidade + " " +
                                     std::to_string(it->second) + "." + kNadaAlterado,
                                 e.caption());
         }
