@@ -1,0 +1,76 @@
+#pragma once
+// The fitting algorithms of a segment: the power law Q = A·(h/100 − H0)^N with
+// H0 found by a search over candidate datums one centimetre apart that keeps
+// the best correlation of the log-log regression, and the least-squares
+// polynomial in the stage in centimetres.
+#include <cstddef>
+#include <vector>
+
+#include "fitting/trecho.h"
+
+namespace tarvo::fitting {
+
+// Messages of the fitting routines.
+namespace msg {
+inline constexpr const char* kTrechoIndefinido = "Há trecho indefinido!";
+inline constexpr const char* kParametrosIndefinidos =
+    "Não é possível calcular parâmetros: trecho indefinido!";
+inline constexpr const char* kPolyFitPoucosPontos = "CalcPolyFit: not enough data points";
+inline constexpr const char* kCaptionAtencao = "Atenção";
+inline constexpr const char* kCaptionErro = "Erro";
+} // namespace msg
+
+// Result of the h0 search.
+struct ResultadoPotencial {
+    double H0 = 0;   // m
+    double A = 0;
+    double N = 0;
+    double R = -10;  // -10 when no candidate was taken
+    int Candidatos = 0;  // candidates evaluated
+};
+
+// Inputs of the search besides the rows.
+struct ParametrosBuscaH0 {
+    double Base = 0;        // cm: lowest bed elevation with a section, else the initial h0
+    double CotaMin = 0;     // cm: lowest stage of the segment
+    double CotaInic = 0;    // cm: stage of the smallest discharge
+    bool TemSecao = false;  // the station has cross-section points
+};
+
+// The h0 search over n rows (stage cm, discharge m3/s), in row order. Every
+// discharge must be positive (checked by the caller). Each candidate's sums are
+// accumulated in row order, so the result equals a row-by-row pass.
+// `candidatos`, when given, receives every candidate h0 (m) evaluated, in order.
+ResultadoPotencial BuscarH0(const double* cota, const double* vazao, size_t n,
+                            const ParametrosBuscaH0& p,
+                            std::vector<double>* candidatos = nullptr);
+
+// Least-squares polynomial of degree `grau` through (x, y): coefficients
+// c0..cgrau. Raises tarvo::Error("CalcPolyFit: not enough data points") when
+// there are fewer than grau + 1 pairs; reports a singular system (the pairs do
+// not determine the polynomial) by `singular`.
+struct ResultadoPolinomio {
+    std::vector<double> Coef;
+    bool Singular = false;
+};
+ResultadoPolinomio CalcPolyFit(const std::vector<double>& x, const std::vector<double>& y,
+                               int grau);
+
+// Power-law fit of a segment (H0 on entry: the initial h0 in cm). Raises a
+// tarvo::Error naming the measurement when a discharge is not positive, and
+// when the exponent is undefined (every row at one stage); the segment is not
+// changed then. A segment without rows raises kParametrosIndefinidos
+// ("Atenção") and is not changed.
+void AjustarPotencial(TTrecho& t, bool temSecao);
+// Polynomial fit: ParmPoli c0..cGrau, Grau = −1 when singular.
+void AjustarPolinomial(TTrecho& t);
+// Algoritmo 1 → power law, 2 → polynomial, anything else → nothing.
+void AjustarTrecho(TTrecho& t, bool temSecao);
+
+// Coefficient and exponent by regression with H0 held fixed (manual fitting).
+// R is not changed. Raises a tarvo::Error naming the measurement when a stage
+// is not above H0 or a discharge is not positive, or when the exponent is
+// undefined; the segment is not changed then. Polynomial segments get A = N = 0.
+void CalcularAjusteFixo(TTrecho& t);
+
+} // namespace tarvo::fitting
