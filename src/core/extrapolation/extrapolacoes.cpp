@@ -1,6 +1,7 @@
 #include "extrapolation/extrapolacoes.h"
 
 #include <cmath>
+#include <string>
 
 #include "common/error.h"
 
@@ -91,6 +92,42 @@ fitting::tExtrapolacao ConcluirManning(const PreparoManning& preparo, double k) 
         q.PontosExtrapolados[j].Vazao = k * q.FatorConducao[j];
     q.KManning = k;
     return q;
+}
+
+const fitting::TTrecho& TrechoParaExtrapolar(const fitting::Analise& analise, int s) {
+    if (s < 1 || s > static_cast<int>(analise.Trechos.size()))
+        throw Error("Trecho " + std::to_string(s) + " inexistente: a análise tem " +
+                        std::to_string(analise.Trechos.size()) + " trecho(s).",
+                    msg::kCaptionAtencao);
+    return analise.Trechos[static_cast<size_t>(s - 1)];
+}
+
+namespace {
+int acrescentar(fitting::Analise& analise, fitting::tExtrapolacao q) {
+    analise.Extrapolacoes.push_back(std::move(q));
+    analise.ExtrapolacaoFeita = true;
+    return static_cast<int>(analise.Extrapolacoes.size());
+}
+} // namespace
+
+int ExtrapolarLogaritmica(fitting::Analise& analise, int s, double alvo, uint32_t cor) {
+    const auto& t = TrechoParaExtrapolar(analise, s);
+    return acrescentar(analise, ExtrapolacaoLogaritmica(t, analise.CotaMaxAjuste, alvo, cor, s));
+}
+
+int ExtrapolarStevens(fitting::Analise& analise, int s, double alvo, uint32_t cor) {
+    const auto& t = TrechoParaExtrapolar(analise, s);
+    return acrescentar(analise, ExtrapolacaoStevens(t, analise.PontosSecao, analise.Medidas, alvo,
+                                                    cor, s));
+}
+
+PreparoManning PrepararManning(const fitting::Analise& analise, int s, double alvo, uint32_t cor) {
+    const auto& t = TrechoParaExtrapolar(analise, s);
+    return PrepararManning(t, analise.PontosSecao, analise.Medidas, alvo, cor, s);
+}
+
+int ConcluirManning(fitting::Analise& analise, const PreparoManning& preparo, double k) {
+    return acrescentar(analise, ConcluirManning(preparo, k));
 }
 
 } // namespace tarvo::extrapolation

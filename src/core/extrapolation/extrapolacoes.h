@@ -19,6 +19,7 @@
 
 #include "db/records.h"
 #include "extrapolation/metodos.h"
+#include "fitting/analise.h"
 #include "fitting/extrapolacao.h"
 #include "fitting/trecho.h"
 
@@ -63,5 +64,17 @@ PreparoManning PrepararManning(const fitting::TTrecho& trecho, const std::vector
                                const std::vector<db::Medida>& medidas, double alvo, uint32_t cor,
                                int numeroTrecho = 0);
 fitting::tExtrapolacao ConcluirManning(const PreparoManning& preparo, double k);
+
+// ---- the same on a station analysis: segment s (from 1) of the curve set,
+// the analysis's measurement list and section. On success the record becomes
+// the analysis's next extrapolation (its number is returned) and
+// ExtrapolacaoFeita is set; on a refusal the analysis is unchanged.
+int ExtrapolarLogaritmica(fitting::Analise& analise, int s, double alvo, uint32_t cor);
+int ExtrapolarStevens(fitting::Analise& analise, int s, double alvo, uint32_t cor);
+PreparoManning PrepararManning(const fitting::Analise& analise, int s, double alvo, uint32_t cor);
+int ConcluirManning(fitting::Analise& analise, const PreparoManning& preparo, double k);
+
+// Segment s of an analysis, or the refusal naming it when there is none.
+const fitting::TTrecho& TrechoParaExtrapolar(const fitting::Analise& analise, int s);
 
 } // namespace tarvo::extrapolation
