@@ -1,5 +1,7 @@
 #include "import/fileimport.h"
 
+#include <sqlite3.h>
+
 #include <fstream>
 #include <unordered_map>
 
@@ -108,6 +110,14 @@ void conclui(ImportResult& r, long inseridos) {
     r.mensagem = kTotalInseridos + std::to_string(inseridos);
 }
 
+// The database refused a row (disk full, a locked file...): the transaction
+// rolls back as the exception leaves, and the message says where it stopped.
+[[noreturn]] void recusada(const std::string& arquivo, const char* unidade, long onde,
+                           const db::SqlError& e) {
+    throw Error(localizacao(arquivo, unidade, onde, "") +
+                ": o banco de dados recusou a gravação (" + e.what() + ")." + kNadaAlterado);
+}
+
 struct LinhaMedida {
     long onde;
     const char* unidade;
@@ -135,7 +145,8 @@ long gravaMedidas(db::TDM& dm, int64_t est, const std::vector<LinhaMedida>& linh
         try {
             ins.run();
         } catch (const db::SqlError& e) {
-            if (!e.isConstraint()) throw;
+            if (e.code() != SQLITE_CONSTRAINT_UNIQUE && e.code() != SQLITE_CONSTRAINT_PRIMARYKEY)
+                recusada(arquivo, m.unidade, m.onde, e);
             auto k = db::keyViolation(db::PostError::Table::Medida);
             throw db::PostError(db::PostError::Table::Medida,
                                 std::string(k.what()) + "\n" +
@@ -222,7 +233,11 @@ ImportResult ImportaDadosSEC(db::TDM& dm, const std::string& arquivo, const Impo
     for (auto& p : a.pontos) {
         ins.reset();
         ins.bind(1, static_cast<double>(*id)).bind(2, p.x).bind(3, p.y);
-        ins.run();
+        try {
+            ins.run();
+        } catch (const db::SqlError& e) {
+            recusada(arquivo, "linha", p.linha, e);
+        }
         ++n;
         prog.bytes(p.fim);
     }

@@ -329,7 +329,15 @@ TEST_F(Importacao, AFailureWhileWritingUndoesTheDeletion) {
                  "CREATE TRIGGER recusa_p BEFORE INSERT ON Ponto WHEN NEW.X = 30"
                  " BEGIN SELECT RAISE(ABORT, 'recusada'); END;");
     std::string cop = "600\n01/01/99 10 1 1 1 1\n01/01/99 20 1 1 1 1\n01/01/99 30 1 1 1 1\n";
-    EXPECT_ANY_THROW(ImportaDadosCOP(dm, arquivo("t.cop", cop), semHooks));
+    try {
+        ImportaDadosCOP(dm, arquivo("t.cop", cop), semHooks);
+        ADD_FAILURE() << "sem erro";
+    } catch (const Error& e) {
+        std::string msg = e.what();
+        EXPECT_NE(msg.find("t.cop\", linha 4: o banco de dados recusou a gravação (recusada)"),
+                  std::string::npos) << msg;
+        EXPECT_NE(msg.find("nenhum dado foi alterado"), std::string::npos) << msg;
+    }
     EXPECT_EQ(medidas(id), medAntes);
     EXPECT_ANY_THROW(ImportaDadosRSM(
         dm, arquivo("t.rsm", test::arquivoRSM("600", {RegistroTeste{10, 1, 1, 1, 1, 1, 1, 1},
