@@ -41,3 +41,49 @@ inline std::optional<std::string> dumpXls(const std::filesystem::path& file, boo
     do {                                                                     \
         if (tarvo::test::pythonWithXlrd().empty()) GTEST_SKIP() << "xlrd is not installed"; \
     } while (0)
+
+#include <map>
+#include <sstream>
+#include <tuple>
+
+#include "common/numtext.h"
+
+namespace tarvo::test {
+
+// Cells of a dump keyed by (sheet, row, column); values read "text \"...\"" or
+// "number 12.0". Sheet names in order go under the key ("", -1, index).
+using XlsCells = std::map<std::tuple<std::string, int, int>, std::string>;
+
+inline XlsCells parseDump(const std::string& dump, int* biff = nullptr) {
+    XlsCells cells;
+    std::istringstream in(dump);
+    std::string line, sheet;
+    int index = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("biff ", 0) == 0) {
+            if (biff) *biff = std::stoi(line.substr(5));
+        } else if (line.rfind("sheet ", 0) == 0) {
+            sheet = line.substr(6);
+            cells[{"", -1, index++}] = sheet;
+        } else if (!line.empty()) {
+            std::istringstream l(line);
+            int r, c;
+            l >> r >> c;
+            std::string rest;
+            std::getline(l, rest);
+            cells[{sheet, r, c}] = rest.substr(1);
+        }
+    }
+    return cells;
+}
+
+// How the dump shows a number (Python's repr of a float).
+inline std::string pyNumber(double v) {
+    std::string s = shortest(v);
+    if (s.find_first_of(".e") == std::string::npos) s += ".0";
+    return s;
+}
+inline std::string numberCell(double v) { return "number " + pyNumber(v); }
+inline std::string textCell(const std::string& s) { return "text \"" + s + "\""; }
+
+} // namespace tarvo::test
