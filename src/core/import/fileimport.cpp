@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <filesystem>
 #include <fstream>
 #include <unordered_map>
 
@@ -28,7 +29,9 @@ const char* const kNadaAlterado = "\nA importação foi interrompida; nenhum dad
 // Opens the file and runs a reader on it; a reading fault says that nothing
 // was changed.
 template <typename Leitor> auto leArquivo(const std::string& arquivo, Leitor ler) {
-    std::ifstream in(arquivo, std::ios::binary);
+    std::error_code ec;
+    std::ifstream in;
+    if (!std::filesystem::is_directory(arquivo, ec)) in.open(arquivo, std::ios::binary);
     if (!in.is_open()) throw Error("Não foi possível abrir o arquivo \"" + arquivo + "\".");
     try {
         return ler(in, arquivo);

@@ -48,8 +48,13 @@ std::string citado(std::string_view bytes) {
 }
 
 TextScanner::TextScanner(std::istream& in, std::string arquivo) : arquivo_(std::move(arquivo)) {
-    text_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) throw Error("Não foi possível ler o arquivo \"" + arquivo_ + "\".");
+    bool falhou = false;
+    try {
+        text_.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    } catch (const std::ios_base::failure&) {
+        falhou = true;
+    }
+    if (falhou || in.bad()) throw Error("Não foi possível ler o arquivo \"" + arquivo_ + "\".");
     if (auto eof = text_.find(kFimDeArquivo); eof != std::string::npos) text_.resize(eof);
 }
 

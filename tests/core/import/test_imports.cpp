@@ -309,13 +309,20 @@ TEST_F(Importacao, BadInputLeavesTheStationAsItWas) {
         EXPECT_EQ(e.caption(), "Erro!");
         EXPECT_EQ(e.table(), db::PostError::Table::Medida);
     }
-    // A file that cannot be opened.
-    try {
-        ImportaDadosSEC(dm, (dir / "nao-existe.sec").string(), h);
-        ADD_FAILURE() << "sem erro";
-    } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find("Não foi possível abrir o arquivo"), std::string::npos);
+    // A file that cannot be opened, and a folder given as the file.
+    for (auto p : {dir / "nao-existe.sec", dir.path()}) {
+        for (auto f : {Formato::COP, Formato::SEC, Formato::RSM}) {
+            try {
+                importaDados(f, dm, p.string(), h);
+                ADD_FAILURE() << "sem erro";
+            } catch (const Error& e) {
+                EXPECT_NE(std::string(e.what()).find("Não foi possível abrir o arquivo"),
+                          std::string::npos) << e.what();
+            }
+        }
     }
+    EXPECT_EQ(medidas(id), medAntes);
+    EXPECT_EQ(pontos(id), ptsAntes);
 }
 
 TEST_F(Importacao, AFailureWhileWritingUndoesTheDeletion) {
