@@ -5,7 +5,7 @@
 #include "cli.h"
 #include "common/numtext.h"
 #include "db/datamodule.h"
-#include "reports/planilhas.h"
+#include "reports/exportacoes.h"
 
 namespace tarvo::cli {
 namespace {
@@ -24,7 +24,7 @@ int exportMeasurements(const std::vector<std::string>& args) {
     db::TDM dm;
     dm.open(a.required("--data"));
     const db::Estacao e = estacaoDoCodigo(dm, a.required("--station"));
-    reports::exportarMedicoes(arquivo, dm.qu_medida1(e.IdEstacao));
+    reports::exportarMedicoesEstacao(dm, e.IdEstacao, arquivo);
     std::cerr << "Medições da estação " << e.Codigo << " gravadas em " << arquivo << "\n";
     return 0;
 }
