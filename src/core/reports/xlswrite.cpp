@@ -183,7 +183,9 @@ std::string font(XlsFormat f) {
     return d;
 }
 
-std::string xf(XlsFormat f, bool style) {
+// Style formats other than the first ("Normal") mark their attribute groups
+// as not set; the cell format takes everything from "Normal".
+std::string xf(XlsFormat f, bool style, bool ignored) {
     std::string d;
     put16(d, 0); // font 0
     put16(d, 0); // General
@@ -192,12 +194,12 @@ std::string xf(XlsFormat f, bool style) {
         put8(d, 0x20);               // bottom aligned
         put8(d, 0);                  // no rotation
         put8(d, 0);                  // no indent
-        put8(d, style ? 0xF4 : 0x00); // attributes of their own
+        put8(d, ignored ? 0xF4 : 0x00); // attribute groups
         put32(d, 0);                 // no borders
         put32(d, 0);
         put16(d, 0x20C0);            // automatic pattern colours
     } else {
-        put16(d, style ? 0xF420 : 0x0020);
+        put16(d, ignored ? 0xF420 : 0x0020);
         put32(d, 0x000020C0);
         put32(d, 0);
     }
@@ -216,8 +218,8 @@ std::string globalsHead(XlsFormat f) {
     record(g, kDATEMODE, d);
     // Four fonts: index 4 does not exist in these formats, so four is the set.
     for (int i = 0; i < 4; ++i) record(g, kFONT, font(f));
-    for (int i = 0; i < 15; ++i) record(g, kXF, xf(f, true));
-    record(g, kXF, xf(f, false));
+    for (int i = 0; i < 15; ++i) record(g, kXF, xf(f, true, i > 0));
+    record(g, kXF, xf(f, false, false));
     d.clear();
     put16(d, 0x8000); // built-in style on format 0
     put8(d, 0);       // "Normal"
