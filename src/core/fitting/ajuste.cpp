@@ -1,0 +1,348 @@
+#include "fitting/ajuste.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "common/error.h"
+#include "common/numtext.h"
+
+namespace tarvo::fitting {
+
+namespace {
+
+// How a row of a segment is named in messages.
+std::string nomeLinha(const db::Medida& m) {
+    if (m.Ponto_obrigatorio != 0)
+        return "o ponto obrigatório de cota " + shortest(m.Cota) + " cm";
+    return "a medição " + shortest(m.Numero);
+}
+
+void exigirVazoesPositivas(const TTrecho& t) {
+    for (const auto& m : t.Pontos)
+        if (!(m.Vazao > 0))
+            throw Error("Não é possível ajustar a curva potencial do trecho: " + nomeLinha(m) +
+                            " tem vazão " + shortest(m.Vazao) +
+                            " m³/s, e o logaritmo de um número não positivo não existe.",
+                        msg::kCaptionErro);
+}
+
+[[noreturn]] void expoenteIndefinido() {
+    throw Error("Não é possível ajustar a curva potencial do trecho: todas as medições estão na "
+                "mesma cota (ou abaixo de h0), e o expoente fica indefinido (divisão por zero).",
+                msg::kCaptionErro);
+}
+
+} // namespace
+
+// ------------------------------------------------------------ h0 search
+
+ResultadoPotencial BuscarH0(const double* cota, const double* vazao, size_t n,
+                            const ParametrosBuscaH0& p, std::vector<double>* candidatos) {
+    ResultadoPotencial res;
+    if (n == 0) return res;
+    const double P = static_cast<double>(n);
+
+    // The discharge side of the regression is the same for every candidate:
+    // its logarithms and sums are taken once, in row order.
+    std::vector<double> y(n);
+    double Sy = 0, Syy = 0;
+    for (size_t j = 0; j < n; ++j) {
+        y[j] = std::log(vazao[j]);
+        Sy += y[j];
+        Syy += y[j] * y[j];
+    }
+    const double Vy = Syy - Sy * Sy / P;
+
+    // Rows at the same stage share their logarithm within a candidate: the
+    // distinct stages (in metres) are evaluated once per candidate and the
+    // sums still run over the rows in order.
+    std::vector<double> estagios(n);
+    for (size_t j = 0; j < n; ++j) estagios[j] = cota[j] / 100.0;
+    std::vector<double> distintos(estagios);
+    std::sort(distintos.begin(), distintos.end());
+    distintos.erase(std::unique(distintos.begin(), distintos.end()), distintos.end());
+    std::vector<uint32_t> indice(n);
+    for (size_t j = 0; j < n; ++j)
+        indice[j] = static_cast<uint32_t>(
+            std::lower_bound(distintos.begin(), distintos.end(), estagios[j]) - distintos.begin());
+    std::vector<double> xs(distintos.size());
+
+    const double base = p.Base;
+    res.H0 = 0;
+    res.A = 0;
+    res.N = 0;
+    res.R = -10;
+    long long i = 1;
+    bool continuar = true;
+    while (continuar) {
+        double h0c = (static_cast<double>(i) + base - 1) / 100.0;
+        const bool aceito = p.TemSecao ? (p.CotaInic / 100.0 > h0c && p.CotaMin / 100.0 > h0c)
+                                       : (p.CotaMin / 100.0 > h0c);
+        if (!aceito) {
+            h0c = h0c - static_cast<double>(i) / 100.0;
+            i = i - 2;
+            continuar = false;
+        }
+        if (candidatos) candidatos->push_back(h0c);
+        ++res.Candidatos;
+
+        // Distinct stages are sorted: those at or below the candidate come first.
+        const size_t k0 = static_cast<size_t>(
+            std::upper_bound(distintos.begin(), distintos.end(), h0c) - distintos.begin());
+        for (size_t k = 0; k < k0; ++k) xs[k] = 0.00001;
+        for (size_t k = k0; k < distintos.size(); ++k) xs[k] = std::log(distintos[k] - h0c);
+
+        double Sx = 0, Sxx = 0, Sxy = 0;
+        for (size_t j = 0; j < n; ++j) {
+            const double x = xs[indice[j]];
+            Sx += x;
+            Sxx += x * x;
+            Sxy += x * y[j];
+        }
+        double C = Sxy - Sx * Sy / P;
+        double Vx = Sxx - Sx * Sx / P;
+        // Every row with the same x (one stage, or all at or below the
+        // candidate): the x variance and covariance are exactly 0, whatever
+        // rounding the sums above carried.
+        const bool umX = k0 == distintos.size() || (distintos.size() == 1) ||
+                         (k0 == 0 && distintos.size() == 1);
+        if (umX) {
+            C = 0;
+            Vx = 0;
+        }
+
+        double r;
+        bool tomar = true;
+        if (Vx * Vy > 0)
+            r = C / std::sqrt(Vx * Vy);
+        else if (C < 0.0001)
+            r = 0;
+        else
+            tomar = false;
+        if (tomar && r > res.R) {
+            if (Vx == 0) expoenteIndefinido();
+            res.R = r;
+            res.N = C / Vx;
+            res.A = std::exp((Sxx * Sy - Sx * Sxy) / (P * Sxx - Sx * Sx));
+            res.H0 = h0c;
+        }
+        ++i;
+    }
+    return res;
+}
+
+void AjustarPotencial(TTrecho& t, bool temSecao) {
+    if (t.Pontos.empty()) throw Error(msg::kParametrosIndefinidos, msg::kCaptionAtencao);
+    exigirVazoesPositivas(t);
+    const size_t n = t.Pontos.size();
+    std::vector<double> cota(n), vazao(n);
+    for (size_t j = 0; j < n; ++j) {
+        cota[j] = t.Pontos[j].Cota;
+        vazao[j] = t.Pontos[j].Vazao;
+    }
+    ParametrosBuscaH0 p;
+    p.Base = temSecao ? t.MinSecY : t.H0;
+    p.CotaMin = t.CotaMin;
+    p.CotaInic = t.CotaInic;
+    p.TemSecao = temSecao;
+    const auto r = BuscarH0(cota.data(), vazao.data(), n, p);
+    t.H0 = r.H0;
+    t.A = r.A;
+    t.N = r.N;
+    t.R = r.R;
+}
+
+// ------------------------------------------------------------ polynomial
+
+ResultadoPolinomio CalcPolyFit(const std::vector<double>& x, const std::vector<double>& y, int grau) {
+    ResultadoPolinomio res;
+    const size_t m = std::min(x.size(), y.size());
+    if (grau < 0) grau = 0;
+    const size_t p = static_cast<size_t>(grau) + 1;
+    if (m < p) throw Error(msg::kPolyFitPoucosPontos, msg::kCaptionErro);
+    res.Coef.assign(p, 0.0);
+
+    // The stage is scaled by a power of two (exact) so that the columns of
+    // the Vandermonde matrix stay within a sensible range, and each column is
+    // scaled to unit size by a power of two as well; the coefficients are
+    // converted back exactly at the end.
+    double xmax = 0;
+    for (size_t i = 0; i < m; ++i) xmax = std::max(xmax, std::fabs(x[i]));
+    int ex = 0;
+    if (xmax > 0) std::frexp(xmax, &ex);
+    const double s = std::ldexp(1.0, ex);  // s >= xmax
+
+    std::vector<double> V(m * p);  // column-major
+    for (size_t i = 0; i < m; ++i) {
+        const double t = xmax > 0 ? x[i] / s : 0.0;
+        double pw = 1;
+        for (size_t j = 0; j < p; ++j) {
+            V[j * m + i] = pw;
+            pw *= t;
+        }
+    }
+    std::vector<int> escala(p, 0);
+    for (size_t j = 0; j < p; ++j) {
+        double nrm = 0;
+        for (size_t i = 0; i < m; ++i) nrm = std::hypot(nrm, V[j * m + i]);
+        if (nrm == 0) {
+            res.Singular = true;
+            return res;
+        }
+        std::frexp(nrm, &escala[j]);
+        for (size_t i = 0; i < m; ++i) V[j * m + i] = std::ldexp(V[j * m + i], -escala[j]);
+    }
+    const std::vector<double> A0 = V;
+
+    // Householder QR.
+    std::vector<double> diag(p), vhh(m);
+    std::vector<std::vector<double>> refl(p);
+    for (size_t j = 0; j < p; ++j) {
+        double nrm = 0;
+        for (size_t i = j; i < m; ++i) nrm = std::hypot(nrm, V[j * m + i]);
+        if (nrm == 0) {
+            res.Singular = true;
+            return res;
+        }
+        const double a = V[j * m + j] > 0 ? -nrm : nrm;
+        std::vector<double> v(m - j);
+        for (size_t i = j; i < m; ++i) v[i - j] = V[j * m + i];
+        v[0] -= a;
+        double vn = 0;
+        for (double e : v) vn += e * e;
+        if (vn > 0) {
+            for (size_t c = j; c < p; ++c) {
+                double d = 0;
+                for (size_t i = j; i < m; ++i) d += v[i - j] * V[c * m + i];
+                const double f = 2 * d / vn;
+                for (size_t i = j; i < m; ++i) V[c * m + i] -= f * v[i - j];
+            }
+        }
+        diag[j] = V[j * m + j];
+        refl[j] = std::move(v);
+    }
+    double dmax = 0;
+    for (double d : diag) dmax = std::max(dmax, std::fabs(d));
+    const double tol = 10.0 * static_cast<double>(std::max(m, p)) *
+                       std::numeric_limits<double>::epsilon() * dmax;
+    for (double d : diag)
+        if (!(std::fabs(d) > tol)) {
+            res.Singular = true;
+            return res;
+        }
+
+    auto resolver = [&](std::vector<double> rhs) {
+        for (size_t j = 0; j < p; ++j) {
+            const auto& v = refl[j];
+            double vn = 0, d = 0;
+            for (size_t i = j; i < m; ++i) {
+                vn += v[i - j] * v[i - j];
+                d += v[i - j] * rhs[i];
+            }
+            if (vn > 0) {
+                const double f = 2 * d / vn;
+                for (size_t i = j; i < m; ++i) rhs[i] -= f * v[i - j];
+            }
+        }
+        std::vector<double> b(p);
+        for (size_t jj = p; jj-- > 0;) {
+            double acc = rhs[jj];
+            for (size_t c = jj + 1; c < p; ++c) acc -= V[c * m + jj] * b[c];
+            b[jj] = acc / V[jj * m + jj];
+        }
+        return b;
+    };
+
+    std::vector<double> rhs(y.begin(), y.begin() + static_cast<std::ptrdiff_t>(m));
+    std::vector<double> b = resolver(rhs);
+    // One step of refinement on the residual.
+    std::vector<double> r(m);
+    for (size_t i = 0; i < m; ++i) {
+        long double acc = y[i];
+        for (size_t j = 0; j < p; ++j) acc -= static_cast<long double>(A0[j * m + i]) * b[j];
+        r[i] = static_cast<double>(acc);
+    }
+    const std::vector<double> db = resolver(r);
+    for (size_t j = 0; j < p; ++j) b[j] += db[j];
+
+    for (size_t j = 0; j < p; ++j) {
+        // c_j = b_j / 2^escala_j / s^j
+        double c = std::ldexp(b[j], -escala[j]);
+        for (size_t k = 0; k < j; ++k) c /= s;
+        if (!std::isfinite(c)) {
+            res.Singular = true;
+            return res;
+        }
+        res.Coef[j] = c;
+    }
+    return res;
+}
+
+void AjustarPolinomial(TTrecho& t) {
+    t.ParmPoli.fill(0.0);
+    std::vector<double> x, y;
+    x.reserve(t.Pontos.size());
+    y.reserve(t.Pontos.size());
+    for (const auto& m : t.Pontos) {
+        x.push_back(m.Cota);
+        y.push_back(m.Vazao);
+    }
+    const int grau = std::clamp(t.Grau, 0, kNumCoeficientes - 1);
+    const auto r = CalcPolyFit(x, y, grau);
+    if (r.Singular) {
+        t.Grau = -1;
+        return;
+    }
+    for (size_t j = 0; j < r.Coef.size(); ++j) t.ParmPoli[j] = r.Coef[j];
+}
+
+void AjustarTrecho(TTrecho& t, bool temSecao) {
+    if (t.Algoritmo == AlgPotencial)
+        AjustarPotencial(t, temSecao);
+    else if (t.Algoritmo == AlgPolinomial)
+        AjustarPolinomial(t);
+}
+
+void CalcularAjusteFixo(TTrecho& t) {
+    if (t.Algoritmo != AlgPotencial) {
+        t.A = 0;
+        t.N = 0;
+        return;
+    }
+    const size_t n = t.Pontos.size();
+    if (n == 0) {
+        t.A = 0;
+        t.N = 0;
+        return;
+    }
+    double Sx = 0, Sy = 0, Sxx = 0, Sxy = 0;
+    for (const auto& m : t.Pontos) {
+        if (!(m.Vazao > 0))
+            throw Error("Não é possível ajustar a curva com h0 fixo: " + nomeLinha(m) + " tem vazão " +
+                            shortest(m.Vazao) + " m³/s (logaritmo de número não positivo).",
+                        msg::kCaptionErro);
+        const double d = m.Cota / 100.0 - t.H0;
+        if (!(d > 0))
+            throw Error("Não é possível ajustar a curva com h0 = " + shortest(t.H0) + " m: " +
+                            nomeLinha(m) + " tem cota " + shortest(m.Cota) +
+                            " cm, que não fica acima de h0 (logaritmo de número não positivo).",
+                        msg::kCaptionErro);
+        const double x = std::log(d);
+        const double y = std::log(m.Vazao);
+        Sx += x;
+        Sy += y;
+        Sxx += x * x;
+        Sxy += x * y;
+    }
+    const double P = static_cast<double>(n);
+    const double Vx = Sxx - Sx * Sx / P;
+    const double den = P * Sxx - Sx * Sx;
+    bool umaCota = true;
+    for (const auto& m : t.Pontos) umaCota = umaCota && m.Cota == t.Pontos.front().Cota;
+    if (umaCota || Vx == 0 || den == 0) expoenteIndefinido();
+    t.N = (Sxy - Sx * Sy / P) / Vx;
+    t.A = std::exp((Sxx * Sy - Sx * Sxy) / den);
+}
+
+} // namespace tarvo::fitting
