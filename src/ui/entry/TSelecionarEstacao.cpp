@@ -3,6 +3,7 @@
 #include <QPointer>
 #include <QApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -56,6 +57,10 @@ TSelecionarEstacao::TSelecionarEstacao(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("Seleção de estação"));
     auto lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
+    lblEscolha = new QLabel(QStringLiteral("Escolha a estação:"), this);
+    lblEscolha->setObjectName("lblEscolha");
+    lblEscolha->hide();
+    lay->addWidget(lblEscolha);
     lstEstacao = new QTreeWidget(this);
     lstEstacao->setObjectName("lstEstacao");
     lstEstacao->setColumnCount(cCount);
@@ -66,6 +71,7 @@ TSelecionarEstacao::TSelecionarEstacao(QWidget* parent) : QDialog(parent) {
     lstEstacao->setSortingEnabled(true);
     lstEstacao->setIconSize(QSize(16, 16));
     lstEstacao->header()->setSectionsClickable(true);
+    lstEstacao->header()->setStretchLastSection(false);
     lay->addWidget(lstEstacao);
     bo_Ok = new QPushButton(QStringLiteral("   &Ok"), this);
     bo_Ok->setObjectName("bo_Ok");
@@ -153,7 +159,7 @@ bool TSelecionarEstacao::selecionar(int64_t idEstacao) {
 }
 
 void TSelecionarEstacao::lstEstacaoClick(QTreeWidgetItem* item) {
-    if (bo_Ok->isVisible()) return; // picker mode: a click only selects
+    if (apenasSeleciona) return;
     auto aguarde = TfrmAguarde::instance();
     aguarde->mostrar();
     // the wait window goes whatever the loading does
@@ -182,6 +188,11 @@ bool TSelecionarEstacao::escolher(QWidget* parent) {
     TSelecionarEstacao picker(parent);
     picker.setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     picker.bo_Ok->show();
+    picker.lblEscolha->show();
+    picker.layout()->setContentsMargins(8, 8, 8, 8);
+    picker.apenasSeleciona = true;
+    connect(picker.lstEstacao, &QTreeWidget::itemDoubleClicked, &picker,
+            &TSelecionarEstacao::bo_OkClick);
     picker.colunasBanco();
     picker.reabrir();
     picker.confirmado = false;

@@ -9,6 +9,7 @@
 
 class QTreeWidget;
 class QTreeWidgetItem;
+class QLabel;
 class QPushButton;
 
 namespace tarvo::ui {
@@ -20,8 +21,11 @@ public:
     explicit TSelecionarEstacao(QWidget* parent = nullptr);
 
     QTreeWidget* lstEstacao;
+    QLabel* lblEscolha;      // "Escolha a estação:", picker only
     QPushButton* bo_Ok;      // only visible when shown as a picker
     bool confirmado = false; // picker result
+    // A list inside another window (picker, station bank): a click only selects.
+    bool apenasSeleciona = false;
 
     // Column widths and captions of the main window's list.
     void FormShow();
