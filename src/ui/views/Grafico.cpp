@@ -348,7 +348,10 @@ Grafico::Grafico(QWidget* parent) : QWidget(parent) {
     connect(plot_, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) { onMouseMove(e->pos()); });
     connect(plot_, &QCustomPlot::mouseRelease, this,
             [this](QMouseEvent* e) { onMouseRelease(e->pos()); });
-    connect(plot_->selectionRect(), &QCPSelectionRect::accepted, this, [this] { onRectZoom(); });
+    // the rectangle zoom is done here (custom mode), so that the view, the
+    // model and the mouse mode change together when the rectangle is accepted
+    connect(plot_->selectionRect(), &QCPSelectionRect::accepted, this,
+            [this](const QRect& r) { onRectZoom(r); });
 
     popup_ = new QMenu(this);
     popZoomIn_ = popup_->addAction("Zoom &In");
@@ -469,7 +472,7 @@ void Grafico::setLogY() {
 
 void Grafico::setMouseMode(MouseMode m) {
     mode_ = m;
-    plot_->setSelectionRectMode(m == MouseMode::ZoomWindow ? QCP::srmZoom : QCP::srmNone);
+    plot_->setSelectionRectMode(m == MouseMode::ZoomWindow ? QCP::srmCustom : QCP::srmNone);
     plot_->setInteraction(QCP::iRangeDrag, m == MouseMode::Pan);
     plot_->setCursor(m == MouseMode::None ? Qt::ArrowCursor
                      : m == MouseMode::Pan ? Qt::OpenHandCursor
@@ -493,7 +496,6 @@ void Grafico::onMousePress(QPoint p) {
     pressed_ = true;
     dragged_ = false;
     pressPos_ = p;
-    pressView_ = model_.view();
     if (mode_ == MouseMode::None && plot_->axisRect()->rect().contains(p)) {
         lastPos_ = QPointF(plot_->xAxis->pixelToCoord(p.x()), plot_->yAxis->pixelToCoord(p.y()));
     }
@@ -524,14 +526,10 @@ void Grafico::onMouseRelease(QPoint p) {
     emit clicked(n);
 }
 
-void Grafico::onRectZoom() {
+void Grafico::onRectZoom(const QRect& r) {
     // a "rectangle" of a few pixels is a slip of the mouse, not a zoom
-    QRect r = plot_->selectionRect()->rect();
-    if (r.width() < 3 || r.height() < 3) {
-        model_.setView(pressView_);
-        replot();
-        return;
-    }
+    if (r.normalized().width() < 3 || r.normalized().height() < 3) return;
+    plot_->axisRect()->zoom(QRectF(r.normalized()));
     onRangeChanged();
     setMouseMode(MouseMode::None);
     plot_->replot();

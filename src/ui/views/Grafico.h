@@ -13,6 +13,7 @@
 #include <QColor>
 #include <QObject>
 #include <QPointF>
+#include <QRect>
 #include <QString>
 #include <QWidget>
 #include <array>
@@ -132,7 +133,7 @@ private:
     void onMousePress(QPoint p);
     void onMouseMove(QPoint p);
     void onMouseRelease(QPoint p);
-    void onRectZoom();
+    void onRectZoom(const QRect& r);
     void showPopup(const QPoint& pos);
 
     views::ChartModel model_;
@@ -149,7 +150,6 @@ private:
     QAction* popZoomOut_ = nullptr;
     int minMargins_[4] = {40, 20, 20, 35}; // left, right, top, bottom
     bool managePopup_ = true;
-    views::ZoomView pressView_;
 };
 
 // The view commands of an analysis chart, as QActions with the menu captions,

@@ -1,0 +1,36 @@
+// Connects the station list of the main window to the measurement analysis
+// screen: a click on a station places the screen in the right pane, merges
+// its menus after "&Arquivo" and starts the analysis of the station.
+#include <QMenuBar>
+#include <QVariant>
+
+#include "ui/entry/TSelecionarEstacao.h"
+#include "ui/shell/Messages.h"
+#include "ui/shell/TInicial.h"
+#include "ui/views/TTelaMedicao.h"
+
+namespace tarvo::ui {
+
+void conectarAnalise(TInicial* w) {
+    auto tela = TTelaMedicao::instance();
+    tela->definirBarraMenus(w->menuBar());
+    tela->retirarDoPainel = [w] { w->fecharTela(); };
+    QObject::connect(
+        TSelecionarEstacao::instance(), &TSelecionarEstacao::estacaoClicada, w,
+        [w, tela](int64_t id, bool mudou) {
+            bool noPainel = w->Panel1->tela() == tela && tela->analiseAberta();
+            if (!mudou && noPainel) {
+                tela->mesclarMenus();
+                return;
+            }
+            // placing the screen hides and shows it: that is not a close
+            tela->setProperty("recolocando", true);
+            tela->EncerrarAnalise();
+            w->colocarTela(tela);
+            tela->setProperty("recolocando", false);
+            tela->mesclarMenus();
+            comando(w, [tela, id] { tela->abrirEstacao(id); });
+        });
+}
+
+} // namespace tarvo::ui

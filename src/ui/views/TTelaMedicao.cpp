@@ -1,0 +1,788 @@
+#include "ui/views/TTelaMedicao.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGroupBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QHideEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QStyle>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "common/numtext.h"
+#include "fitting/trecho.h"
+#include "ui/fitting/TCriterioExclusao.h"
+#include "ui/fitting/TDigitarPontoObrigatorio.h"
+#include "ui/fitting/TfrmDefaultCurvas.h"
+#include "ui/fitting/TfrmParmsCurva.h"
+#include "ui/shell/AppContext.h"
+#include "ui/shell/Messages.h"
+#include "ui/shell/ParamTreeView.h"
+#include "ui/views/Grafico.h"
+
+namespace tarvo::ui {
+
+namespace {
+
+// Pieces of the legend's node texts.
+const QString F8 = QStringLiteral("<font face=\"Arial\" size = \"8\" color=\"#");
+const QString F7a = QStringLiteral(")</font><font face=\"Arial\" size = \"7\" color=\"#");
+const QString F7b = QStringLiteral("</font><font face=\"Arial\" size = \"7\" color=\"#");
+const QString SUP = QStringLiteral("\"><sup>");
+const QString ENDSUP = QStringLiteral("</sup></font>");
+const QString GT = QStringLiteral("\">");
+const QString GTB = QStringLiteral("\"> ");
+
+// Six upper-case hex digits, red first, of a 0x00BBGGRR colour.
+QString rrggbb(uint32_t cor) { return qs(fitting::CorHtml(cor)).mid(1).toUpper(); }
+
+QColor qcor(uint32_t cor) { return QColor(cor & 0xFF, (cor >> 8) & 0xFF, (cor >> 16) & 0xFF); }
+
+// A small square of the segment's colour for the deviation list.
+QIcon amostraCor(uint32_t cor) {
+    QPixmap p(14, 10);
+    p.fill(qcor(cor));
+    QPainter g(&p);
+    g.setPen(Qt::black);
+    g.drawRect(0, 0, 13, 9);
+    return QIcon(p);
+}
+
+// Field of the measurement panel: navy, underlined.
+QLabel* campo(QWidget* parent, const char* nome) {
+    auto l = new QLabel(parent);
+    l->setObjectName(nome);
+    QFont f = l->font();
+    f.setUnderline(true);
+    l->setFont(f);
+    l->setStyleSheet("color: navy");
+    l->setMinimumWidth(70);
+    return l;
+}
+
+QString opcional(const std::optional<double>& v, int decimais) {
+    return v ? fmtNumber(*v, decimais) : QString();
+}
+
+} // namespace
+
+TTelaMedicao* TTelaMedicao::instance() {
+    static QPointer<TTelaMedicao> w;
+    if (!w) w = new TTelaMedicao;
+    return w;
+}
+
+TTelaMedicao::TTelaMedicao(QWidget* parent)
+    : QWidget(parent), analise_(std::make_unique<fitting::Analise>(app().dm)) {
+    setObjectName("TelaMedicao");
+    analise_->Avisar = [this](const std::string& m, const std::string& c) {
+        QApplication::restoreOverrideCursor();
+        mostrarMensagem(this, qs(c), qs(m));
+    };
+    auto lay = new QVBoxLayout(this);
+    lay->setContentsMargins(0, 0, 0, 0);
+    pagTelaMedicao = new QTabWidget(this);
+    pagTelaMedicao->setObjectName("pagTelaMedicao");
+    tabGraficoMedicoes = new QWidget;
+    tabGraficoMedicoes->setObjectName("tabGraficoMedicoes");
+    tabSecaoTransversal = new QWidget;
+    tabSecaoTransversal->setObjectName("tabSecaoTransversal");
+    tabDadosGerais = new QWidget;
+    tabDadosGerais->setObjectName("tabDadosGerais");
+    tabAnalisarDados = new QWidget;
+    tabAnalisarDados->setObjectName("tabAnalisarDados");
+    pagTelaMedicao->addTab(tabGraficoMedicoes, QStringLiteral("Medicoes da estacao"));
+    pagTelaMedicao->addTab(tabSecaoTransversal, QStringLiteral("Secao transversal"));
+    pagTelaMedicao->addTab(tabDadosGerais, QStringLiteral("Dados gerais da estacao"));
+    pagTelaMedicao->addTab(tabAnalisarDados, QStringLiteral("Analisar dados"));
+    for (QWidget* p : {tabSecaoTransversal, tabDadosGerais, tabAnalisarDados}) {
+        auto l = new QVBoxLayout(p);
+        l->setContentsMargins(0, 0, 0, 0);
+    }
+    lay->addWidget(pagTelaMedicao);
+
+    criarPaginaMedicoes();
+    criarMenus();
+    exclusao_ = new TCriterioExclusao(analise_->CriteriosExclusao, this);
+
+    executarCriterios = [](TfrmParmsCurva& d) {
+        d.exec();
+        return d.Aceito;
+    };
+    executarExclusao = [](TCriterioExclusao& d) {
+        d.FormShow();
+        d.exec();
+    };
+    connect(pagTelaMedicao, &QTabWidget::currentChanged, this,
+            [this](int p) { pagTelaMedicaoChange(p); });
+    atualizarComandos();
+}
+
+TTelaMedicao::~TTelaMedicao() = default;
+
+void TTelaMedicao::criarPaginaMedicoes() {
+    auto lay = new QVBoxLayout(tabGraficoMedicoes);
+    lay->setContentsMargins(2, 2, 2, 2);
+    lay->setSpacing(2);
+
+    auto barra = new QWidget(tabGraficoMedicoes);
+    barra->setFixedHeight(41);
+    auto lb = new QHBoxLayout(barra);
+    lb->setContentsMargins(6, 6, 6, 6);
+    sbtCotaVazao = new QPushButton(QStringLiteral("   Ajuste de curva"), barra);
+    sbtCotaVazao->setObjectName("sbtCotaVazao");
+    sbtExtrapolacao = new QPushButton(QStringLiteral("   Extrapolacao"), barra);
+    sbtExtrapolacao->setObjectName("sbtExtrapolacao");
+    for (auto b : {sbtCotaVazao, sbtExtrapolacao}) {
+        b->setFixedSize(137, 26);
+        lb->addWidget(b);
+    }
+    lblCaption = new QLabel(barra);
+    lblCaption->setObjectName("lblCaption");
+    QFont fc = lblCaption->font();
+    fc.setBold(true);
+    lblCaption->setFont(fc);
+    lb->addSpacing(12);
+    lb->addWidget(lblCaption, 1);
+    lay->addWidget(barra);
+
+    grafico = new Grafico(tabGraficoMedicoes);
+    grafico->setObjectName("Grafico");
+    grafico->setAxisCaptions(QStringLiteral("Vazão (m³/s)"), QStringLiteral("Cota (cm)"));
+    grafico->setMargins(40, 20, 20, 35);
+    grafico->model().setGridColor(views::cores::Marrom);
+    for (auto* s : {&grafico->scaleX(), &grafico->scaleY()}) {
+        s->setMinTicks(3);
+        s->setMinRange(1e-10);
+    }
+    lay->addWidget(grafico, 1);
+    comandos = new ComandosGrafico(grafico, this);
+
+    auto banda = new QWidget(tabGraficoMedicoes);
+    banda->setFixedHeight(104);
+    auto lband = new QHBoxLayout(banda);
+    lband->setContentsMargins(0, 0, 0, 0);
+
+    auto dados = new QGroupBox(QStringLiteral("Dados da medicao"), banda);
+    dados->setFixedWidth(280);
+    auto gd = new QGridLayout(dados);
+    gd->setContentsMargins(6, 2, 6, 2);
+    gd->setVerticalSpacing(0);
+    lbCota = campo(dados, "lbCota");
+    lbVazao = campo(dados, "lbVazao");
+    lbArea = campo(dados, "lbArea");
+    lbVelocidade = campo(dados, "lbVelocidade");
+    lbNumero = campo(dados, "lbNumero");
+    lbData = campo(dados, "lbData");
+    struct {
+        const char* rotulo;
+        QLabel* l;
+        int linha, coluna;
+    } campos[] = {{"Cota", lbCota, 0, 0},       {"Vazão", lbVazao, 1, 0},
+                  {"Área", lbArea, 2, 0},       {"Velocidade", lbVelocidade, 0, 2},
+                  {"Número", lbNumero, 1, 2},   {"Data", lbData, 2, 2}};
+    for (auto& c : campos) {
+        gd->addWidget(new QLabel(QString::fromUtf8(c.rotulo), dados), c.linha, c.coluna);
+        gd->addWidget(c.l, c.linha, c.coluna + 1);
+    }
+    auto nav = new QHBoxLayout;
+    auto botao = [dados, nav](const char* nome, QStyle::StandardPixmap icone, const char* dica) {
+        auto b = new QToolButton(dados);
+        b->setObjectName(nome);
+        b->setIcon(dados->style()->standardIcon(icone));
+        b->setToolTip(QString::fromUtf8(dica));
+        nav->addWidget(b);
+        return b;
+    };
+    btPrimeiraMedicao = botao("btPrimeiraMedicao", QStyle::SP_MediaSkipBackward, "Primeira medição");
+    btVoltaMedicao = botao("btVoltaMedicao", QStyle::SP_MediaSeekBackward, "Medição anterior");
+    btAvancaMedicao = botao("btAvancaMedicao", QStyle::SP_MediaSeekForward, "Próxima medição");
+    btUltimaMedicao = botao("btUltimaMedicao", QStyle::SP_MediaSkipForward, "Última medição");
+    lbPercentual = new QLabel(QString::fromUtf8(fitting::kSemDesvio), dados);
+    lbPercentual->setObjectName("lbPercentual");
+    lbPercentual->hide(); // shown only by the screen of the earlier build
+    nav->addWidget(lbPercentual);
+    nav->addStretch();
+    gd->addLayout(nav, 3, 0, 1, 4);
+    lband->addWidget(dados);
+
+    auto desvios = new QGroupBox(QStringLiteral("Desvios da medicao"), banda);
+    auto ld = new QVBoxLayout(desvios);
+    ld->setContentsMargins(2, 2, 2, 2);
+    lstDesvios = new QTreeWidget(desvios);
+    lstDesvios->setObjectName("lstDesvios");
+    lstDesvios->setColumnCount(4);
+    lstDesvios->setHeaderLabels({QStringLiteral("Trecho"), QStringLiteral("Vazao"),
+                                 QStringLiteral("Calc"), QStringLiteral("Desvio")});
+    lstDesvios->setRootIsDecorated(false);
+    lstDesvios->setIndentation(0);
+    lstDesvios->setIconSize(QSize(14, 10));
+    ld->addWidget(lstDesvios);
+    lband->addWidget(desvios, 1);
+
+    auto equacoes = new QGroupBox(QStringLiteral("Equacoes"), banda);
+    equacoes->setFixedWidth(354);
+    auto le = new QVBoxLayout(equacoes);
+    le->setContentsMargins(2, 2, 2, 2);
+    trvLegenda = new ParamTreeView(equacoes);
+    trvLegenda->setObjectName("trvLegenda");
+    trvLegenda->setHeaderHidden(true);
+    QFont fa(QStringLiteral("Arial"));
+    trvLegenda->setFont(fa);
+    le->addWidget(trvLegenda);
+    lblParametros = new QLabel(equacoes);
+    lblParametros->setObjectName("lblParametros");
+    lblParametros->hide();
+    le->addWidget(lblParametros);
+    lband->addWidget(equacoes);
+    lay->addWidget(banda);
+
+    connect(btPrimeiraMedicao, &QToolButton::clicked, this, [this] { dbNavBtnFirstClick(); });
+    connect(btVoltaMedicao, &QToolButton::clicked, this, [this] { btVoltaMedicaoClick(); });
+    connect(btAvancaMedicao, &QToolButton::clicked, this, [this] { btAvancaMedicaoClick(); });
+    connect(btUltimaMedicao, &QToolButton::clicked, this, [this] { btUltimaMedicaoClick(); });
+    connect(sbtCotaVazao, &QPushButton::clicked, this, [this] { sbtCotaVazaoClick(); });
+    connect(sbtExtrapolacao, &QPushButton::clicked, this, [this] { sbtExtrapolacaoClick(); });
+    connect(grafico, &Grafico::clicked, this, [this](qint64 n) { GraficoClick(n); });
+}
+
+void TTelaMedicao::criarMenus() {
+    auto cmd = [this](QAction* a, std::function<void()> f) {
+        connect(a, &QAction::triggered, this, [this, f] { comando(this, f); });
+    };
+    auto gancho = [this, cmd](QAction* a, std::function<void()> GanchosAnalise::*g) {
+        cmd(a, [this, g] {
+            if (ganchos.*g) (ganchos.*g)();
+        });
+    };
+
+    mnuCurvaTarvo = new QMenu(QStringLiteral("&Curva Tarvo"), this);
+    mnuCurvaTarvo->setObjectName("CurvaTarvo1");
+    auto automatico = mnuCurvaTarvo->addMenu(QStringLiteral("&Ajuste automático"));
+    automatico->setObjectName("Ajusteautomtico1");
+    Seleodeparmetros1 = automatico->addAction(QStringLiteral("Seleção de critérios"));
+    Seleodeparmetros1->setObjectName("Seleodeparmetros1");
+    om_AjusteManual = mnuCurvaTarvo->addMenu(QStringLiteral("Ajuste &manual"));
+    om_AjusteManual->setObjectName("om_AjusteManual");
+    FixandoH01 = om_AjusteManual->addAction(QStringLiteral("Fixando h0"));
+    FixandoH01->setObjectName("FixandoH01");
+    Fixandoostrsparmetros1 = om_AjusteManual->addAction(QStringLiteral("Fixando os três parâmetros"));
+    Fixandoostrsparmetros1->setObjectName("Fixandoostrsparmetros1");
+    Excluirpontos1 = mnuCurvaTarvo->addAction(QStringLiteral("&Excluir pontos (somente dos cálculos)"));
+    Excluirpontos1->setObjectName("Excluirpontos1");
+    Inicializarajuste1 = mnuCurvaTarvo->addAction(QStringLiteral("&Inicializar ajuste"));
+    Inicializarajuste1->setObjectName("Inicializarajuste1");
+    mnuCurvaTarvo->addAction(comandos->Salvarfigura1);
+    comandos->Salvarfigura1->setObjectName("Salvarfigura1");
+
+    mnuExtrapolacao = new QMenu(QStringLiteral("&Extrapolação"), this);
+    mnuExtrapolacao->setObjectName("Extrapolao1");
+    om_ExtrapLog = mnuExtrapolacao->addAction(QStringLiteral("&Logarítmica"));
+    om_ExtrapLog->setObjectName("om_ExtrapLog");
+    om_ExtrapStevens = mnuExtrapolacao->addAction(QStringLiteral("&Stevens"));
+    om_ExtrapStevens->setObjectName("om_ExtrapStevens");
+    om_ExtrapManning = mnuExtrapolacao->addAction(QStringLiteral("&Manning"));
+    om_ExtrapManning->setObjectName("om_ExtrapManning");
+
+    mnuOpcoes = new QMenu(QStringLiteral("&Opções"), this);
+    mnuOpcoes->setObjectName("Opes1");
+    mnuOpcoes->addMenu(comandos->criarMenuGrades(mnuOpcoes));
+    mnuOpcoes->addMenu(comandos->criarMenuZoom(mnuOpcoes));
+    mnuOpcoes->addMenu(comandos->criarMenuEixos(mnuOpcoes));
+    mnuOpcoes->addMenu(comandos->criarMenuGrafico(mnuOpcoes));
+    auto padroes = mnuOpcoes->addMenu(QStringLiteral("Padrões"));
+    padroes->setObjectName("Padres1");
+    Defaultdecores1 = padroes->addAction(QStringLiteral("Default de cores e algoritmos para curvas"));
+    Defaultdecores1->setObjectName("Defaultdecores1");
+
+    popExtrapolacao = new QMenu(this);
+    popExtrapolacao->setObjectName("popExtrapolacao");
+    mnuLog = popExtrapolacao->addAction(QStringLiteral("&Logarítmica"));
+    mnuLog->setObjectName("mnuLog");
+    mnuStevens = popExtrapolacao->addAction(QStringLiteral("Stevens"));
+    mnuStevens->setObjectName("mnuStevens");
+    mnuManning = popExtrapolacao->addAction(QStringLiteral("Manning"));
+    mnuManning->setObjectName("mnuManning");
+
+    cmd(Seleodeparmetros1, [this] { Seleodeparmetros1Click(); });
+    cmd(Excluirpontos1, [this] { Excluirpontos1Click(); });
+    cmd(Inicializarajuste1, [this] { Inicializarajuste1Click(); });
+    cmd(Defaultdecores1, [this] { Defaultdecores1Click(); });
+    gancho(FixandoH01, &GanchosAnalise::FixandoH0);
+    gancho(Fixandoostrsparmetros1, &GanchosAnalise::FixandoTresParametros);
+    gancho(om_ExtrapLog, &GanchosAnalise::ExtrapLog);
+    gancho(om_ExtrapStevens, &GanchosAnalise::ExtrapStevens);
+    gancho(om_ExtrapManning, &GanchosAnalise::ExtrapManning);
+    gancho(mnuLog, &GanchosAnalise::ExtrapLog);
+    gancho(mnuStevens, &GanchosAnalise::ExtrapStevens);
+    gancho(mnuManning, &GanchosAnalise::ExtrapManning);
+
+    menusPagina_[0] = {mnuCurvaTarvo, mnuExtrapolacao, mnuOpcoes};
+}
+
+QList<QMenu*> TTelaMedicao::MenuMedicao() const { return menusPagina_[0]; }
+
+void TTelaMedicao::atualizarComandos() {
+    const auto& a = *analise_;
+    bool temSecao = !a.PontosSecao.empty();
+    bool ajuste = a.AjusteFeito && a.NumTrechos() > 0;
+    FixandoH01->setEnabled(ajuste && bool(ganchos.FixandoH0));
+    Fixandoostrsparmetros1->setEnabled(ajuste && bool(ganchos.FixandoTresParametros));
+    om_AjusteManual->setEnabled(FixandoH01->isEnabled() || Fixandoostrsparmetros1->isEnabled());
+    om_AjusteManual->menuAction()->setEnabled(om_AjusteManual->isEnabled());
+    om_ExtrapLog->setEnabled(ajuste && bool(ganchos.ExtrapLog));
+    om_ExtrapStevens->setEnabled(ajuste && temSecao && bool(ganchos.ExtrapStevens));
+    om_ExtrapManning->setEnabled(ajuste && temSecao && bool(ganchos.ExtrapManning));
+    bool comEstacao = aberta_;
+    for (QAction* x : {Seleodeparmetros1, Excluirpontos1, Inicializarajuste1})
+        x->setEnabled(comEstacao);
+    sbtCotaVazao->setEnabled(comEstacao);
+    sbtExtrapolacao->setEnabled(comEstacao);
+}
+
+// ---------------------------------------------------------------- station
+
+void TTelaMedicao::abrirEstacao(int64_t idEstacao) {
+    idEstacao_ = idEstacao;
+    analise_->RefazerConsulta = true;
+    aberta_ = true;
+    IniciarAnalise();
+}
+
+void TTelaMedicao::IniciarAnalise() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    struct Cursor {
+        ~Cursor() { QApplication::restoreOverrideCursor(); }
+    } cursor;
+    auto& a = *analise_;
+    a.IniciarAnalise(idEstacao_);
+    aberta_ = true;
+
+    const auto& e = a.EstacaoAtual();
+    QString caption = QStringLiteral("Estação: %1        %2").arg(e.Codigo).arg(qs(e.Descricao));
+    if (e.Rio) {
+        if (auto rio = app().dm.rioPorId(*e.Rio)) caption += "  (" + qs(rio->Nome) + ")";
+    }
+    setWindowTitle(caption);
+    lblCaption->setText(caption);
+
+    // view back to its opening state: linear axes, no grid, no zoom, no pan
+    comandos->reiniciar();
+    grafico->model().clear();
+    grafico->setLastMousePosition(QPointF());
+    TracarPontosSecao();
+    pos_.reset();
+    if (!a.Medidas.empty()) irParaMedida(0);
+    else {
+        mostrarMedida();
+        grafico->replot();
+    }
+
+    lbPercentual->setText(QString::fromUtf8(fitting::kSemDesvio));
+    trvLegenda->clear();
+    trvLegenda->addNode(nullptr, QStringLiteral("<font face=\"Arial\" size = \"8\"><b>%1 %2</b></font>")
+                                     .arg(e.Codigo)
+                                     .arg(qs(e.Descricao)));
+    lblParametros->clear();
+    if (ganchos.aoIniciarAnalise) ganchos.aoIniciarAnalise();
+    pagTelaMedicao->setCurrentIndex(0);
+    atualizarComandos();
+    AtualizaDesvios();
+    verificarListaVazia();
+}
+
+void TTelaMedicao::verificarListaVazia() {
+    if (!analise_->Medidas.empty()) return;
+    // a screen without measurements says so and closes, once it shows
+    QTimer::singleShot(0, this, [this] {
+        if (!aberta_ || !analise_->Medidas.empty() || !isVisible()) return;
+        mostrarMensagem(this, QString(), QStringLiteral("Não há medições para esta seção !"));
+        EncerrarAnalise();
+        if (retirarDoPainel) retirarDoPainel();
+    });
+}
+
+void TTelaMedicao::EncerrarAnalise() {
+    if (!aberta_) return;
+    aberta_ = false;
+    analise_->EncerrarAnalise();
+    exclusao_->limpar();
+    if (ganchos.aoEncerrarAnalise) ganchos.aoEncerrarAnalise();
+    desmesclarMenus();
+    atualizarComandos();
+}
+
+void TTelaMedicao::hideEvent(QHideEvent* e) {
+    QWidget::hideEvent(e);
+    // taken out of the main window (another screen, station deleted, data
+    // directory changed): the analysis ends; a minimised window goes on
+    if (!e->spontaneous() && aberta_ && !property("recolocando").toBool()) EncerrarAnalise();
+}
+
+// ---------------------------------------------------------------- drawing
+
+void TTelaMedicao::TracarPontosSecao() {
+    auto& a = *analise_;
+    auto& m = grafico->model();
+    if (a.Medidas.empty()) return;
+    a.CalcularExtremosEstacao();
+    auto fx = views::faixaComMargem(a.VazaoMinEstacao, a.VazaoMaxEstacao);
+    auto fy = views::faixaComMargem(a.CotaMinEstacao, a.CotaMaxEstacao);
+    m.scaleX().setRange(fx[0], fx[1]);
+    m.scaleY().setRange(fy[0], fy[1]);
+    // the axes through the origin are the first auxiliary pair
+    m.addAuxiliaryAxes(0, 0);
+    comandos->atualizarAuxiliares();
+    m.setPenStyle(views::PenStyle::Solid);
+    m.setLineWidth(1);
+    for (const auto& med : a.Medidas) {
+        bool obrigatoria = med.Ponto_obrigatorio >= 1;
+        m.setDataColor(obrigatoria ? views::cores::Aqua : views::cores::Preto);
+        m.markAt(med.Vazao, med.Cota, obrigatoria ? views::MarkBoldCross : views::MarkCross);
+    }
+    m.scaleX().setGridDistance(2 * m.scaleX().tickDistance());
+    m.scaleY().setGridDistance(2 * m.scaleY().tickDistance());
+}
+
+void TTelaMedicao::elevarEixos(double vazao, double cota) {
+    auto& m = grafico->model();
+    if (vazao > m.scaleX().rangeHigh()) m.scaleX().setRangeHigh(vazao * 1.03);
+    if (cota > m.scaleY().rangeHigh()) m.scaleY().setRangeHigh(cota * 1.03);
+}
+
+void TTelaMedicao::TracarPontosTrecho(int k) {
+    auto& t = analise_->Trecho(k);
+    if (t.Pontos.empty()) return;
+    auto& m = grafico->model();
+    m.setPenStyle(views::PenStyle::Solid);
+    m.setDataColor(t.Cor);
+    for (const auto& p : t.Pontos) {
+        m.markAt(p.Vazao, p.Cota, p.Ponto_obrigatorio < 1 ? views::MarkCross : views::MarkDiamond);
+        elevarEixos(p.Vazao, p.Cota);
+    }
+    // deviation texts of the segment's points that are in the measurement list
+    analise_->TracarPontosTrecho(k);
+}
+
+void TTelaMedicao::TracarCurvaTrecho(int k) {
+    const auto& t = analise_->Trecho(k);
+    auto pontos = analise_->PontosCurva(k);
+    if (pontos.empty()) return;
+    auto& m = grafico->model();
+    m.setPenStyle(views::PenStyle::Solid);
+    m.setLineWidth(t.Espessura);
+    m.setDataColor(t.Cor);
+    m.moveTo(pontos.front().Vazao, pontos.front().Cota);
+    for (size_t i = 1; i < pontos.size(); ++i) m.drawTo(pontos[i].Vazao, pontos[i].Cota);
+    m.setLineWidth(1);
+    elevarEixos(pontos.back().Vazao, pontos.back().Cota);
+}
+
+QString TTelaMedicao::textoLegenda(int k) const {
+    const auto& t = analise_->Trecho(k);
+    QString c = rrggbb(t.Cor);
+    QString s;
+    if (t.Algoritmo == fitting::AlgPotencial) {
+        s = F8 + c + GT + "  Q = " + fmtNumber(t.A, 4);
+        if (t.H0 >= 0) s += " * ( h - " + fmtNumber(t.H0, 2);
+        else s += " * ( h + " + fmtNumber(-t.H0, 2);
+        s += F7a + c + SUP + fmtNumber(t.N, 4) + ENDSUP;
+    } else {
+        s = F8 + c + GT + "  Q =";
+        for (int i = 0; i <= t.Grau && i < fitting::kNumCoeficientes; ++i) {
+            double ci = t.ParmPoli[static_cast<size_t>(i)];
+            QString sinal = ci < 0 ? QStringLiteral("- ") : (i >= 1 ? QStringLiteral("+ ") : QString());
+            s += F8 + c + GTB + sinal + fmtNumber(std::fabs(ci), 5) + "h" + F7b + c + SUP +
+                 QString::number(i) + ENDSUP;
+        }
+    }
+    return s;
+}
+
+void TTelaMedicao::GeraLegenda(int k) {
+    trvLegenda->addNode(nullptr, textoLegenda(k));
+    trvLegenda->expandAll();
+}
+
+void TTelaMedicao::AtualizaDesvios() {
+    lstDesvios->clear();
+    auto simples = [this](const QString& texto) {
+        auto it = new QTreeWidgetItem(lstDesvios);
+        it->setText(0, texto);
+        it->setFirstColumnSpanned(true);
+        lstDesvios->setHeaderHidden(true);
+    };
+    auto& a = *analise_;
+    if (a.NumTrechos() == 0) {
+        simples(QStringLiteral("Sem curvas tracadas"));
+        return;
+    }
+    std::vector<fitting::LinhaDesvio> linhas;
+    if (pos_) linhas = a.AtualizaDesvios(*pos_);
+    if (linhas.empty()) {
+        simples(QStringLiteral("Ponto nao selecionado em trechos"));
+        return;
+    }
+    lstDesvios->setHeaderHidden(false);
+    for (const auto& l : linhas) {
+        auto it = new QTreeWidgetItem(lstDesvios);
+        it->setIcon(0, amostraCor(a.Trecho(l.Trecho).Cor));
+        it->setText(0, QString::number(l.Trecho));
+        it->setText(1, fmtNumber(l.Vazao, 2));
+        it->setText(2, fmtNumber(l.Calculada, 2));
+        it->setText(3, qs(l.Texto));
+    }
+    if (pos_ && *pos_ < a.DesviosTexto.size()) lbPercentual->setText(qs(a.DesviosTexto[*pos_]));
+}
+
+// ---------------------------------------------------------------- current measurement
+
+void TTelaMedicao::mostrarMedida() {
+    const auto& a = *analise_;
+    if (!pos_ || *pos_ >= a.Medidas.size()) {
+        for (QLabel* l : {lbCota, lbVazao, lbArea, lbVelocidade, lbNumero, lbData}) l->clear();
+    } else {
+        const auto& m = a.Medidas[*pos_];
+        lbCota->setText(fmtNumber(m.Cota, 2));
+        lbVazao->setText(fmtNumber(m.Vazao, 2));
+        lbArea->setText(opcional(m.Area, 2));
+        lbVelocidade->setText(opcional(m.Velocidade, 2));
+        lbNumero->setText(qs(shortest(m.Numero)));
+        lbData->setText(fmtDate(m.Data));
+    }
+    atualizarNavegacao();
+}
+
+void TTelaMedicao::atualizarNavegacao() {
+    size_t n = analise_->Medidas.size();
+    bool inicio = !pos_ || *pos_ == 0;
+    bool fim = !pos_ || *pos_ + 1 >= n;
+    btPrimeiraMedicao->setEnabled(n > 0 && !inicio);
+    btVoltaMedicao->setEnabled(n > 0 && !inicio);
+    btAvancaMedicao->setEnabled(n > 0 && !fim);
+    btUltimaMedicao->setEnabled(n > 0 && !fim);
+}
+
+void TTelaMedicao::recolocarMarcador() {
+    auto& m = grafico->model();
+    m.removeMarker();
+    if (pos_ && *pos_ < analise_->Medidas.size()) {
+        const auto& med = analise_->Medidas[*pos_];
+        m.putMarker(med.Vazao, med.Cota);
+    }
+    grafico->replot();
+}
+
+void TTelaMedicao::irParaMedida(size_t pos) {
+    const auto& a = *analise_;
+    if (pos >= a.Medidas.size()) return;
+    pos_ = pos;
+    recolocarMarcador();
+    mostrarMedida();
+    if (pos < a.DesviosTexto.size()) lbPercentual->setText(qs(a.DesviosTexto[pos]));
+    AtualizaDesvios();
+}
+
+void TTelaMedicao::dbNavBtnFirstClick() {
+    if (!analise_->Medidas.empty()) irParaMedida(0);
+}
+
+void TTelaMedicao::btVoltaMedicaoClick() {
+    if (pos_ && *pos_ > 0) irParaMedida(*pos_ - 1);
+}
+
+void TTelaMedicao::btAvancaMedicaoClick() {
+    if (pos_ && *pos_ + 1 < analise_->Medidas.size()) irParaMedida(*pos_ + 1);
+}
+
+void TTelaMedicao::btUltimaMedicaoClick() {
+    if (!analise_->Medidas.empty()) irParaMedida(analise_->Medidas.size() - 1);
+}
+
+void TTelaMedicao::GraficoClick(qint64 nearest) {
+    const auto& itens = grafico->model().items();
+    if (nearest >= 0 && static_cast<size_t>(nearest) < itens.size()) {
+        const auto& it = itens[static_cast<size_t>(nearest)];
+        std::string tx = views::textoCoordenada(it.x), ty = views::textoCoordenada(it.y);
+        const auto& medidas = analise_->Medidas;
+        for (size_t i = 0; i < medidas.size(); ++i) {
+            if (views::textoCoordenada(medidas[i].Vazao) == tx &&
+                views::textoCoordenada(medidas[i].Cota) == ty) {
+                pos_ = i;
+                recolocarMarcador();
+                mostrarMedida();
+                if (i < analise_->DesviosTexto.size())
+                    lbPercentual->setText(qs(analise_->DesviosTexto[i]));
+                break;
+            }
+        }
+    }
+    comando(this, [this] { AtualizaDesvios(); });
+}
+
+// ---------------------------------------------------------------- commands
+
+void TTelaMedicao::Seleodeparmetros1Click() {
+    if (!aberta_) return;
+    auto& a = *analise_;
+    if (a.NumTrechos() >= 100) {
+        mostrarMensagem(this, QStringLiteral("Atenção"),
+                        QStringLiteral("A análise já tem 100 trechos; inicialize o ajuste para "
+                                       "traçar outros."));
+        return;
+    }
+    const auto& e = a.EstacaoAtual();
+    TfrmParmsCurva dlg(this);
+    dlg.codigo = e.Codigo;
+    dlg.descricao = qs(e.Descricao);
+    dlg.trecho = a.NumTrechos() + 1;
+    dlg.CotaMinEstacao = a.CotaMinEstacao;
+    dlg.FormShow();
+    if (!executarCriterios(dlg)) {
+        AtualizaDesvios();
+        return;
+    }
+
+    fitting::PedidoTrecho pedido;
+    for (const auto& it : dlg.itensEmOrdem()) {
+        if (!it.condicao.isEmpty()) pedido.Limites.push_back({ss(it.condicao), ss(it.descricao)});
+        if (it.tipo == 3) pedido.Cor = static_cast<uint32_t>(it.cor) & 0xFFFFFFu;
+        if (it.tipo == 8 && !it.valor.isEmpty()) {
+            auto p = lerPontoObrigatorio(it.valor);
+            pedido.PontosObrigatorios.push_back({p.cota, p.vazao, p.peso});
+        }
+    }
+    pedido.Algoritmo = dlg.AlgoritmoParm;
+    pedido.Parm = static_cast<int>(dlg.Parm);
+    pedido.Espessura = dlg.EspessuraLinha;
+
+    auto& m = grafico->model();
+    m.removeMarker();
+    fitting::ResultadoAjuste r;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    try {
+        r = a.AdicionarTrecho(pedido);
+    } catch (...) {
+        // the engine left the curve set as it was: so does the chart
+        QApplication::restoreOverrideCursor();
+        m.restoreMarker();
+        grafico->replot();
+        AtualizaDesvios();
+        throw;
+    }
+    QApplication::restoreOverrideCursor();
+    if (!r.Adicionado) {
+        // only the new segment goes; the earlier ones stay drawn and listed
+        m.restoreMarker();
+        grafico->replot();
+        mostrarMensagem(this, QStringLiteral("Atenção"),
+                        QStringLiteral("O trecho selecionou menos de 2 pontos e foi descartado; "
+                                       "os trechos anteriores continuam."));
+        AtualizaDesvios();
+        return;
+    }
+    int k = r.Trecho;
+    TracarPontosTrecho(k);
+    TracarCurvaTrecho(k);
+    if (ganchos.MontaDadosCurva) ganchos.MontaDadosCurva(k, r.Validade);
+    a.AjusteFeito = true;
+    // back to the first measurement, the marker on top of the new drawing
+    if (!a.Medidas.empty()) {
+        pos_ = 0;
+        recolocarMarcador();
+        mostrarMedida();
+    } else {
+        grafico->replot();
+    }
+    atualizarComandos();
+    GeraLegenda(k);
+    AtualizaDesvios();
+}
+
+void TTelaMedicao::Excluirpontos1Click() {
+    if (!aberta_) return;
+    auto& a = *analise_;
+    if (a.AjusteFeito &&
+        !confirmar(this, QString(), QStringLiteral("Ajuste atual será descartado. Continua?")))
+        return;
+    a.RefazerConsulta = true;
+    IniciarAnalise();
+    executarExclusao(*exclusao_);
+    a.AplicarExclusao();
+    grafico->model().clear();
+    TracarPontosSecao();
+    pos_.reset();
+    if (!a.Medidas.empty()) irParaMedida(0);
+    else {
+        mostrarMedida();
+        grafico->replot();
+        AtualizaDesvios();
+    }
+    verificarListaVazia();
+}
+
+void TTelaMedicao::Inicializarajuste1Click() {
+    if (!aberta_) return;
+    if (!confirmar(this, QString(),
+                   QStringLiteral("Ajuste atual será descartado. Confirma reinicializar ajuste?")))
+        return;
+    analise_->RefazerConsulta = true;
+    IniciarAnalise();
+}
+
+void TTelaMedicao::sbtExtrapolacaoClick() {
+    mnuLog->setEnabled(om_ExtrapLog->isEnabled());
+    mnuStevens->setEnabled(om_ExtrapStevens->isEnabled());
+    mnuManning->setEnabled(om_ExtrapManning->isEnabled());
+    popExtrapolacao->popup(sbtExtrapolacao->mapToGlobal(QPoint(0, sbtExtrapolacao->height())));
+}
+
+void TTelaMedicao::Defaultdecores1Click() {
+    TfrmDefaultCurvas dlg(this);
+    dlg.exec();
+}
+
+// ---------------------------------------------------------------- menus
+
+void TTelaMedicao::definirMenusPagina(int pagina, const QList<QMenu*>& menus) {
+    if (pagina < 0 || pagina > 3) return;
+    bool ativa = !mesclados_.isEmpty() && pagTelaMedicao->currentIndex() == pagina;
+    if (ativa) desmesclarMenus();
+    menusPagina_[pagina] = menus;
+    if (ativa) mesclarMenus();
+}
+
+void TTelaMedicao::mesclarMenus() {
+    if (!barra_) return;
+    desmesclarMenus();
+    // appended after the main window's own menus, never replacing "&Arquivo"
+    for (QMenu* m : menusPagina_[pagTelaMedicao->currentIndex()]) {
+        barra_->addMenu(m);
+        mesclados_.push_back(m);
+    }
+}
+
+void TTelaMedicao::desmesclarMenus() {
+    if (barra_)
+        for (QMenu* m : mesclados_) barra_->removeAction(m->menuAction());
+    mesclados_.clear();
+}
+
+void TTelaMedicao::pagTelaMedicaoChange(int) {
+    if (!mesclados_.isEmpty() || aberta_) mesclarMenus();
+}
+
+} // namespace tarvo::ui

@@ -1,0 +1,194 @@
+#pragma once
+// The measurement analysis screen: the stage-discharge chart of one station's
+// measurements with the fitted segments drawn over them, the panel of the
+// current measurement with its navigation, the deviations of that measurement
+// from each segment, the equations legend and the menus merged into the main
+// window. The station analysis itself (segments, deviations, exclusions) is
+// the engine's fitting::Analise; this window only calls its routines and
+// draws what they give back.
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fitting/analise.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+class QTreeWidget;
+
+namespace tarvo::ui {
+
+class Grafico;
+class ComandosGrafico;
+class ParamTreeView;
+class TfrmParmsCurva;
+class TCriterioExclusao;
+
+// Commands of later work: each stays disabled until its hook is set.
+struct GanchosAnalise {
+    // "Ajuste &manual" -> "Fixando h0", "Fixando os três parâmetros"
+    std::function<void()> FixandoH0;
+    std::function<void()> FixandoTresParametros;
+    // "&Extrapolação" -> "&Logarítmica", "&Stevens", "&Manning" (and the popup twins)
+    std::function<void()> ExtrapLog;
+    std::function<void()> ExtrapStevens;
+    std::function<void()> ExtrapManning;
+    // Station summary: a segment was added with the descriptions of its bounds.
+    std::function<void(int trecho, const std::vector<std::string>& validade)> MontaDadosCurva;
+    // Station summary and the other pages: rebuild at every analysis start.
+    std::function<void()> aoIniciarAnalise;
+    // Pages of other windows: called when the analysis ends (screen closed).
+    std::function<void()> aoEncerrarAnalise;
+};
+
+class TTelaMedicao : public QWidget {
+    Q_OBJECT
+public:
+    static TTelaMedicao* instance();
+    explicit TTelaMedicao(QWidget* parent = nullptr);
+    ~TTelaMedicao() override;
+
+    fitting::Analise& analise() { return *analise_; }
+    GanchosAnalise ganchos;
+
+    // ---- pages
+    QTabWidget* pagTelaMedicao;
+    QWidget* tabGraficoMedicoes;   // "Medicoes da estacao"
+    QWidget* tabSecaoTransversal;  // "Secao transversal"
+    QWidget* tabDadosGerais;       // "Dados gerais da estacao"
+    QWidget* tabAnalisarDados;     // "Analisar dados"
+
+    // ---- page "Medicoes da estacao"
+    QLabel* lblCaption;            // the window caption, shown above the buttons
+    QPushButton* sbtCotaVazao;     // "   Ajuste de curva"
+    QPushButton* sbtExtrapolacao;  // "   Extrapolacao"
+    Grafico* grafico;              // the chart `Grafico`
+    ComandosGrafico* comandos;     // its view commands
+    QLabel* lbCota;
+    QLabel* lbVazao;
+    QLabel* lbArea;
+    QLabel* lbVelocidade;
+    QLabel* lbNumero;
+    QLabel* lbData;
+    QLabel* lbPercentual;          // "Desvio %": kept hidden on this screen
+    QToolButton* btPrimeiraMedicao;
+    QToolButton* btVoltaMedicao;
+    QToolButton* btAvancaMedicao;
+    QToolButton* btUltimaMedicao;
+    QTreeWidget* lstDesvios;
+    ParamTreeView* trvLegenda;
+    QLabel* lblParametros;
+
+    // ---- menus (MenuMedicao)
+    QMenu* mnuCurvaTarvo;          // "&Curva Tarvo"
+    QMenu* mnuExtrapolacao;        // "&Extrapolação"
+    QMenu* mnuOpcoes;              // "&Opções"
+    QAction* Seleodeparmetros1;    // "Seleção de critérios"
+    QMenu* om_AjusteManual;        // "Ajuste &manual"
+    QAction* FixandoH01;           // "Fixando h0"
+    QAction* Fixandoostrsparmetros1; // "Fixando os três parâmetros"
+    QAction* Excluirpontos1;       // "&Excluir pontos (somente dos cálculos)"
+    QAction* Inicializarajuste1;   // "&Inicializar ajuste"
+    QAction* om_ExtrapLog;         // "&Logarítmica"
+    QAction* om_ExtrapStevens;     // "&Stevens"
+    QAction* om_ExtrapManning;     // "&Manning"
+    QAction* Defaultdecores1;      // "Default de cores e algoritmos para curvas"
+    QMenu* popExtrapolacao;
+    QAction* mnuLog;               // "&Logarítmica"
+    QAction* mnuStevens;           // "Stevens"
+    QAction* mnuManning;           // "Manning"
+
+    // ---- the station
+    // Opens (or reopens) the analysis of a station: the measurement query is
+    // rebuilt for the whole station and the analysis starts.
+    void abrirEstacao(int64_t idEstacao);
+    bool analiseAberta() const { return aberta_; }
+
+    // ---- analysis lifecycle
+    void IniciarAnalise();
+    void EncerrarAnalise();
+
+    // ---- drawing
+    void TracarPontosSecao();
+    void TracarPontosTrecho(int k);
+    void TracarCurvaTrecho(int k);
+    void GeraLegenda(int k);
+    // The legend node text of segment k.
+    QString textoLegenda(int k) const;
+    void AtualizaDesvios();
+
+    // ---- current measurement
+    std::optional<size_t> posicao() const { return pos_; }
+    // Moves to the measurement at `pos` of the list: marker, panel, deviations.
+    void irParaMedida(size_t pos);
+    void dbNavBtnFirstClick();
+    void btVoltaMedicaoClick();
+    void btAvancaMedicaoClick();
+    void btUltimaMedicaoClick();
+    // Picks the measurement whose discharge and stage match the chart item
+    // nearest to the last mouse position (`nearest` its index, -1 for none).
+    void GraficoClick(qint64 nearest);
+
+    // ---- commands
+    void Seleodeparmetros1Click();  // also sbtCotaVazaoClick
+    void sbtCotaVazaoClick() { Seleodeparmetros1Click(); }
+    void Excluirpontos1Click();
+    void Inicializarajuste1Click();
+    void sbtExtrapolacaoClick();
+    void Defaultdecores1Click();
+    void pagTelaMedicaoChange(int pagina);
+
+    // ---- menu merging into the main window's menu bar (after "&Arquivo")
+    void definirBarraMenus(QMenuBar* barra) { barra_ = barra; }
+    // Menus merged while a page shows (page 0 gets MenuMedicao; the section
+    // editor and the data charts give theirs for pages 1 and 3).
+    void definirMenusPagina(int pagina, const QList<QMenu*>& menus);
+    void mesclarMenus();
+    void desmesclarMenus();
+    QList<QMenu*> MenuMedicao() const;
+
+    // Refreshes the enabled states of the commands from the analysis state
+    // and the hooks that are set.
+    void atualizarComandos();
+
+    // ---- modal steps, replaceable so tests can answer them
+    // Runs the criteria dialog (after FormShow); true when it was accepted.
+    std::function<bool(TfrmParmsCurva&)> executarCriterios;
+    // Runs the exclusion criteria dialog.
+    std::function<void(TCriterioExclusao&)> executarExclusao;
+    // Takes the screen out of the main window (set by the main window).
+    std::function<void()> retirarDoPainel;
+
+    TCriterioExclusao* criterioExclusao() const { return exclusao_; }
+
+protected:
+    void hideEvent(QHideEvent* e) override;
+
+private:
+    void criarPaginaMedicoes();
+    void criarMenus();
+    void mostrarMedida();
+    void atualizarNavegacao();
+    void recolocarMarcador();
+    void verificarListaVazia();
+    void elevarEixos(double vazao, double cota);
+
+    std::unique_ptr<fitting::Analise> analise_;
+    int64_t idEstacao_ = 0;
+    bool aberta_ = false;
+    std::optional<size_t> pos_;
+    QMenuBar* barra_ = nullptr;
+    QList<QMenu*> menusPagina_[4];
+    QList<QMenu*> mesclados_;
+    TCriterioExclusao* exclusao_ = nullptr;
+};
+
+} // namespace tarvo::ui
