@@ -29,6 +29,8 @@ namespace tarvo::ui {
 void conectarComandosEstacao(TInicial* w);
 // Defined by the importers: connects the "&Importar dados" commands.
 void conectarComandosImportacao(TInicial* w);
+// Defined by the analysis screen: a station picked in the list opens its analysis.
+void conectarAnalise(TInicial* w);
 
 // ---------------------------------------------------------------- right pane
 
@@ -114,6 +116,7 @@ TInicial::TInicial(QWidget* parent) : QMainWindow(parent) {
     criarPaineis();
     conectarComandosImportacao(this);
     conectarComandosEstacao(this);
+    conectarAnalise(this);
 }
 
 void TInicial::criarMenus() {
