@@ -1,0 +1,244 @@
+#include "import/hidro/importacao.h"
+
+#include <algorithm>
+#include <map>
+
+#include "common/error.h"
+#include "common/numtext.h"
+
+namespace tarvo::import::hidro {
+
+namespace {
+
+const char* const kNadaAlterado = "\nA importação foi interrompida; nenhum dado foi alterado.";
+
+// Reports progress after each row: position * 100 / count, cut.
+class Progresso {
+public:
+    Progresso(const HidroHooks& h, size_t total) : hooks_(h), total_(total) {}
+    void linha(size_t posicao) {
+        if (!hooks_.progress || total_ == 0) return;
+        hooks_.progress(static_cast<int>(posicao * 100 / total_));
+    }
+
+private:
+    const HidroHooks& hooks_;
+    size_t total_;
+};
+
+// Finds the local station of a Hidro code or creates it, with its river when
+// the local table lacks it. Runs inside the caller's transaction.
+EstacaoHidro estacaoLocal(db::TDM& dm, ArquivoHidro& h, int64_t codigo, ResultadoHidro& r) {
+    auto eh = h.estacao(codigo);
+    if (!eh)
+        throw Error("A estação de código " + std::to_string(codigo) +
+                    " não está na tabela Estacao do arquivo \"" + h.arquivo() + "\".");
+    r.codigo = codigo;
+    r.nomeEstacao = eh->nome;
+    if (auto local = dm.estacaoPorCodigo(codigo)) {
+        r.idEstacao = local->IdEstacao;
+        return *eh;
+    }
+    db::Estacao e;
+    e.Codigo = codigo;
+    e.Descricao = db::cutText(eh->nome, 30);
+    if (eh->RioCodigo) {
+        double idRio = static_cast<double>(*eh->RioCodigo);
+        e.Rio = idRio;
+        if (!dm.rioPorId(idRio)) {
+            auto nome = h.nomeRio(*eh->RioCodigo);
+            dm.insertRio(db::Rio{idRio, nome ? *nome : std::string(kSemRioDefinido)});
+            r.rioCriado = true;
+        }
+    }
+    r.idEstacao = dm.insertEstacao(e);
+    r.estacaoCriada = true;
+    return *eh;
+}
+
+std::string numeroTexto(double n) { return shortest(n); }
+
+std::optional<std::string> isoOuNulo(const std::optional<Date>& d) {
+    if (!d) return std::nullopt;
+    return d->iso();
+}
+
+ResultadoHidro copiaVerticais(db::TDM& dm, ArquivoHidro& h, int64_t codigo,
+                              const std::vector<VerticalHidro>& verticais, db::Transaction& t,
+                              ResultadoHidro& r, const HidroHooks& hooks) {
+    auto& d = dm.db();
+    if (verticais.empty()) {
+        // Nothing to copy: the station's cross-section stays as it was.
+        t.commit();
+        r.semRegistros = true;
+        r.mensagem = kMsgSemPontos;
+        r.caption = kCaptionConfirmacao;
+        r.caixa = Caixa::Confirmacao;
+        return r;
+    }
+    d.prepare("delete from ponto where estacao = :est").bind(":est", r.idEstacao).run();
+    auto ins = d.prepare("INSERT INTO Ponto (Estacao, X, Y, Perfil) VALUES (?, ?, ?, ?)");
+    Progresso prog(hooks, verticais.size());
+    size_t pos = 0;
+    for (auto& v : verticais) {
+        ins.reset();
+        ins.bind(1, static_cast<double>(r.idEstacao)).bind(2, v.Distancia).bind(3, v.Cota);
+        if (v.RegistroID)
+            ins.bind(4, static_cast<double>(*v.RegistroID));
+        else
+            ins.bindNull(4);
+        ins.run();
+        prog.linha(++pos);
+    }
+    t.commit();
+    r.inseridos = static_cast<long>(verticais.size());
+    r.mensagem = kMsgTotalSecao + std::to_string(codigo) + " " + r.nomeEstacao + ": " +
+                 std::to_string(r.inseridos);
+    r.caption = kCaptionConfirmacao;
+    r.caixa = Caixa::Confirmacao;
+    (void)h;
+    return r;
+}
+
+} // namespace
+
+ResultadoHidro importaMedicoes(db::TDM& dm, ArquivoHidro& h, int64_t codigo, Situacao s,
+                               Consistencia c, const HidroHooks& hooks) {
+    const ParametrosGrupo p = parametrosDoGrupo(s, c);
+    const auto linhas = h.ado_medicaoHidro(codigo, p.importado, p.temporario, p.nivelConsistencia);
+
+    // A number given twice would stop the copy half way: refuse it first.
+    std::map<double, int64_t> vistos;
+    for (auto& m : linhas) {
+        if (!m.NumMedicao) continue;
+        auto [it, novo] = vistos.emplace(*m.NumMedicao, m.RegistroID.value_or(0));
+        if (!novo) {
+            auto k = db::keyViolation(db::PostError::Table::Medida);
+            throw db::PostError(
+                db::PostError::Table::Medida,
+                std::string(k.what()) + "\nArquivo \"" + h.arquivo() + "\", estação " +
+                    std::to_string(codigo) + ", grupo " + nomeSituacao(s) + " " +
+                    nomeConsistencia(c) + ": a medição número " + numeroTexto(*m.NumMedicao) +
+                    " aparece mais de uma vez (registros " + std::to_string(it->second) +
+                    " e " + std::to_string(m.RegistroID.value_or(0)) + ")." + kNadaAlterado,
+                k.caption());
+        }
+    }
+
+    ResultadoHidro r;
+    auto& d = dm.db();
+    db::Transaction t(d);
+    estacaoLocal(dm, h, codigo, r);
+    if (linhas.empty()) {
+        t.commit();
+        r.semRegistros = true;
+        r.mensagem = kMsgSemRegistros;
+        return r;
+    }
+    d.prepare("delete from medida where estacao = :est").bind(":est", r.idEstacao).run();
+    auto ins = d.prepare(
+        "INSERT INTO Medida (Estacao, Numero, Data, Cota, Vazao, Area, Velocidade,"
+        " Ponto_obrigatorio) VALUES (?, ?, ?, ?, ?, ?, ?, 0)");
+    Progresso prog(hooks, linhas.size());
+    size_t pos = 0;
+    for (auto& m : linhas) {
+        ins.reset();
+        ins.bind(1, static_cast<double>(r.idEstacao)).bind(2, m.NumMedicao);
+        ins.bind(3, isoOuNulo(m.Data)).bind(4, m.Cota).bind(5, m.Vazao);
+        ins.bind(6, m.AreaMolhada).bind(7, m.VelMedia);
+        try {
+            ins.run();
+        } catch (const db::SqlError& e) {
+            if (!e.isConstraint()) throw;
+            auto k = db::keyViolation(db::PostError::Table::Medida);
+            throw db::PostError(db::PostError::Table::Medida,
+                                std::string(k.what()) + "\nArquivo \"" + h.arquivo() +
+                                    "\", estação " + std::to_string(codigo) +
+                                    ": medição número " +
+                                    (m.NumMedicao ? numeroTexto(*m.NumMedicao) : "") + "." +
+                                    kNadaAlterado,
+                                k.caption());
+        }
+        prog.linha(++pos);
+    }
+    t.commit();
+    r.inseridos = static_cast<long>(linhas.size());
+    r.mensagem = kMsgTotalEstacao + std::to_string(codigo) + " " + r.nomeEstacao + ": " +
+                 std::to_string(r.inseridos);
+    r.caption = kCaptionConfirmacao;
+    r.caixa = Caixa::Confirmacao;
+    return r;
+}
+
+ResultadoHidro importaPerfil(db::TDM& dm, ArquivoHidro& h, int64_t codigo,
+                             const PerfilHidro& perfil, const HidroHooks& hooks) {
+    ResultadoHidro r;
+    db::Transaction t(dm.db());
+    estacaoLocal(dm, h, codigo, r);
+    if (h.ado_perfisHidro(codigo).empty()) {
+        t.commit();
+        r.semRegistros = true;
+        r.mensagem = kMsgSemPerfis;
+        return r;
+    }
+    std::vector<VerticalHidro> verticais;
+    if (perfil.NumLevantamento)
+        verticais = h.ado_secaoHidro(codigo, *perfil.NumLevantamento);
+    else if (perfil.RegistroID)
+        verticais = h.verticaisDoPerfil(*perfil.RegistroID);
+    return copiaVerticais(dm, h, codigo, verticais, t, r, hooks);
+}
+
+ResultadoHidro importaLevantamento(db::TDM& dm, ArquivoHidro& h, int64_t codigo,
+                                   double numLevantamento, const HidroHooks& hooks) {
+    auto perfis = h.ado_perfisHidro(codigo);
+    if (perfis.empty()) {
+        PerfilHidro vazio;
+        vazio.NumLevantamento = numLevantamento;
+        return importaPerfil(dm, h, codigo, vazio, hooks);
+    }
+    std::string lista;
+    std::vector<double> listados;
+    for (auto& p : perfis) {
+        if (p.NumLevantamento && *p.NumLevantamento == numLevantamento)
+            return importaPerfil(dm, h, codigo, p, hooks);
+        if (!p.NumLevantamento) continue;
+        if (std::find(listados.begin(), listados.end(), *p.NumLevantamento) != listados.end())
+            continue;
+        listados.push_back(*p.NumLevantamento);
+        if (!lista.empty()) lista += ", ";
+        lista += shortest(*p.NumLevantamento);
+    }
+    throw Error("A estação " + std::to_string(codigo) + " do arquivo \"" + h.arquivo() +
+                "\" não tem perfil do levantamento " + shortest(numLevantamento) +
+                (lista.empty() ? std::string(".")
+                               : ". Levantamentos disponíveis: " + lista + "."));
+}
+
+ResultadoRios ImportaDadosRio(db::TDM& dm, ArquivoHidro& h) {
+    ResultadoRios r;
+    db::Transaction t(dm.db());
+    for (auto& rio : h.ado_rioHidro()) {
+        if (!rio.Codigo) {
+            ++r.ignorados;
+            continue;
+        }
+        db::Rio local{static_cast<double>(*rio.Codigo), rio.Nome};
+        if (dm.rioPorId(local.IdRio)) {
+            dm.updateRio(local);
+            ++r.atualizados;
+        } else {
+            dm.insertRio(local);
+            ++r.criados;
+        }
+    }
+    t.commit();
+    return r;
+}
+
+ResultadoRios ImportaDadosRio(db::TDM& dm, const std::string& arquivo) {
+    ArquivoHidro h = ArquivoHidro::abrir(arquivo);
+    return ImportaDadosRio(dm, h);
+}
+
+} // namespace tarvo::import::hidro
