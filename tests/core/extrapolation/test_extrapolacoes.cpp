@@ -4,7 +4,9 @@
 #include <cmath>
 
 #include "common/error.h"
+#include "db/datamodule.h"
 #include "extrapolation/extrapolacoes.h"
+#include "testsupport.h"
 
 using namespace tarvo;
 using namespace tarvo::extrapolation;
@@ -180,4 +182,55 @@ TEST(Manning, Recusas) {
     EXPECT_EQ(mensagem([&] { PrepararManning(t, secao(), medidas, 500, 0); }),
               "Não é possível extrapolar pelo método de Manning: a medição 44 (cota -10 cm) tem "
               "fator de condução nulo; a seção não tem água nessa cota.");
+}
+
+// ---- on a station analysis
+
+TEST(NaAnalise, AcrescentaOuDeixaComoEstava) {
+    test::TempDir dir;
+    db::TDM dm;
+    dm.open(dir.path());
+    db::Estacao e;
+    e.Codigo = 77;
+    e.Descricao = "EST 77";
+    const int64_t est = dm.insertEstacao(e);
+    for (auto& p : secao()) {
+        auto q = p;
+        q.Estacao = double(est);
+        dm.insertPonto(q);
+    }
+    for (auto m : medidasNaReta()) {
+        m.Estacao = double(est);
+        dm.insertMedida(m);
+    }
+    fitting::Analise a(dm);
+    a.IniciarAnalise(est);
+    ASSERT_EQ(a.Medidas.size(), 5u);
+    ASSERT_EQ(a.PontosSecao.size(), 3u);
+    a.Trechos.push_back(potencia(2, 1.5, 0.3, 260));
+    a.CotaMaxAjuste = 260;
+
+    // Refusals leave the analysis as it was.
+    EXPECT_THROW(ExtrapolarLogaritmica(a, 2, 400, 0), Error);
+    EXPECT_THROW(ExtrapolarLogaritmica(a, 1, 260, 0), Error);
+    EXPECT_THROW(ExtrapolarStevens(a, 1, 761, 0), Error);
+    EXPECT_THROW(PrepararManning(a, 0, 500, 0), Error);
+    EXPECT_TRUE(a.Extrapolacoes.empty());
+    EXPECT_FALSE(a.ExtrapolacaoFeita);
+
+    EXPECT_EQ(ExtrapolarLogaritmica(a, 1, 400, 0x10), 1);
+    EXPECT_EQ(ExtrapolarStevens(a, 1, 700, 0x20), 2);
+    auto preparo = PrepararManning(a, 1, 700, 0x30);
+    EXPECT_EQ(a.NumExtrapolacoes(), 2);
+    EXPECT_EQ(ConcluirManning(a, preparo, 15), 3);
+    EXPECT_TRUE(a.ExtrapolacaoFeita);
+    ASSERT_EQ(a.NumExtrapolacoes(), 3);
+    for (int q = 0; q < 3; ++q) {
+        EXPECT_EQ(a.Extrapolacoes[q].Metodo, q + 1);
+        EXPECT_EQ(a.Extrapolacoes[q].Trecho, 1);
+        EXPECT_EQ(a.Extrapolacoes[q].Cor, uint32_t(0x10 * (q + 1)));
+    }
+    // Stevens works on the analysis's own list: the line through it is X = 2·Q + 1.
+    const auto& st = a.Extrapolacoes[1];
+    EXPECT_NEAR(st.PontosExtrapolados[29].Vazao, (st.FatorConducao[29] - 1) / 2, 1e-6);
 }
