@@ -105,8 +105,7 @@ ResultadoPotencial BuscarH0(const double* cota, const double* vazao, size_t n,
         // Every row with the same x (one stage, or all at or below the
         // candidate): the x variance and covariance are exactly 0, whatever
         // rounding the sums above carried.
-        const bool umX = k0 == distintos.size() || (distintos.size() == 1) ||
-                         (k0 == 0 && distintos.size() == 1);
+        const bool umX = k0 == distintos.size() || distintos.size() == 1;
         if (umX) {
             C = 0;
             Vx = 0;
@@ -163,19 +162,21 @@ ResultadoPolinomio CalcPolyFit(const std::vector<double>& x, const std::vector<d
     if (m < p) throw Error(msg::kPolyFitPoucosPontos, msg::kCaptionErro);
     res.Coef.assign(p, 0.0);
 
-    // The stage is scaled by a power of two (exact) so that the columns of
-    // the Vandermonde matrix stay within a sensible range, and each column is
-    // scaled to unit size by a power of two as well; the coefficients are
-    // converted back exactly at the end.
-    double xmax = 0;
-    for (size_t i = 0; i < m; ++i) xmax = std::max(xmax, std::fabs(x[i]));
-    int ex = 0;
-    if (xmax > 0) std::frexp(xmax, &ex);
-    const double s = std::ldexp(1.0, ex);  // s >= xmax
+    // The stage is centred and scaled to [-1, 1] so that the columns of the
+    // Vandermonde matrix are far from parallel, and each column is scaled to
+    // unit size by a power of two; the coefficients are converted back to the
+    // raw stage in extended precision at the end.
+    double xmin = x[0], xmax = x[0];
+    for (size_t i = 0; i < m; ++i) {
+        xmin = std::min(xmin, x[i]);
+        xmax = std::max(xmax, x[i]);
+    }
+    const double centro = xmax > xmin ? 0.5 * (xmin + xmax) : 0.0;
+    const double s = xmax > xmin ? 0.5 * (xmax - xmin) : std::max(1.0, std::fabs(xmax));
 
     std::vector<double> V(m * p);  // column-major
     for (size_t i = 0; i < m; ++i) {
-        const double t = xmax > 0 ? x[i] / s : 0.0;
+        const double t = (x[i] - centro) / s;
         double pw = 1;
         for (size_t j = 0; j < p; ++j) {
             V[j * m + i] = pw;
@@ -266,15 +267,26 @@ ResultadoPolinomio CalcPolyFit(const std::vector<double>& x, const std::vector<d
     const std::vector<double> db = resolver(r);
     for (size_t j = 0; j < p; ++j) b[j] += db[j];
 
+    // b_k are the coefficients of ((x − centro)/s)^k (after the column
+    // scaling): expand each power binomially into powers of x.
+    std::vector<long double> c(p, 0.0L);
+    for (size_t k = 0; k < p; ++k) {
+        const long double bk = std::ldexp(static_cast<long double>(b[k]), -escala[k]) /
+                               std::pow(static_cast<long double>(s), static_cast<long double>(k));
+        long double binom = 1;  // C(k, j)
+        for (size_t j = 0; j <= k; ++j) {
+            if (j > 0) binom = binom * static_cast<long double>(k - j + 1) / static_cast<long double>(j);
+            c[j] += bk * binom *
+                    std::pow(static_cast<long double>(-centro), static_cast<long double>(k - j));
+        }
+    }
     for (size_t j = 0; j < p; ++j) {
-        // c_j = b_j / 2^escala_j / s^j
-        double c = std::ldexp(b[j], -escala[j]);
-        for (size_t k = 0; k < j; ++k) c /= s;
-        if (!std::isfinite(c)) {
+        const double cj = static_cast<double>(c[j]);
+        if (!std::isfinite(cj)) {
             res.Singular = true;
             return res;
         }
-        res.Coef[j] = c;
+        res.Coef[j] = cj;
     }
     return res;
 }

@@ -1,0 +1,415 @@
+#include "curves/curvefile.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+#include "common/error.h"
+#include "common/inifile.h"
+#include "common/numtext.h"
+#include "fitting/formato.h"
+#include "fitting/leitura.h"
+
+namespace tarvo::curves {
+
+using fitting::Analise;
+using fitting::TTrecho;
+
+// ------------------------------------------------------------ colours
+
+namespace {
+
+struct NomeCor {
+    const char* nome;
+    uint32_t valor;
+};
+
+constexpr NomeCor kCores[] = {
+    {"clBlack", 0x000000},   {"clMaroon", 0x000080}, {"clGreen", 0x008000},  {"clOlive", 0x008080},
+    {"clNavy", 0x800000},    {"clPurple", 0x800080}, {"clTeal", 0x808000},   {"clGray", 0x808080},
+    {"clSilver", 0xC0C0C0},  {"clRed", 0x0000FF},    {"clLime", 0x00FF00},   {"clYellow", 0x00FFFF},
+    {"clBlue", 0xFF0000},    {"clFuchsia", 0xFF00FF}, {"clAqua", 0xFFFF00},  {"clWhite", 0xFFFFFF},
+    {"clScrollBar", 0x80000000}, {"clBackground", 0x80000001}, {"clActiveCaption", 0x80000002},
+    {"clInactiveCaption", 0x80000003}, {"clMenu", 0x80000004}, {"clWindow", 0x80000005},
+    {"clWindowFrame", 0x80000006}, {"clMenuText", 0x80000007}, {"clWindowText", 0x80000008},
+    {"clCaptionText", 0x80000009}, {"clActiveBorder", 0x8000000A}, {"clInactiveBorder", 0x8000000B},
+    {"clAppWorkSpace", 0x8000000C}, {"clHighlight", 0x8000000D}, {"clHighlightText", 0x8000000E},
+    {"clBtnFace", 0x8000000F}, {"clBtnShadow", 0x80000010}, {"clGrayText", 0x80000011},
+    {"clBtnText", 0x80000012}, {"clInactiveCaptionText", 0x80000013}, {"clBtnHighlight", 0x80000014},
+    {"cl3DDkShadow", 0x80000015}, {"cl3DLight", 0x80000016}, {"clInfoText", 0x80000017},
+    {"clInfoBk", 0x80000018},
+};
+
+} // namespace
+
+std::string TextoCor(uint32_t cor) {
+    for (const auto& c : kCores)
+        if (c.valor == cor) return c.nome;
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "$%08X", cor);
+    return buf;
+}
+
+std::optional<uint32_t> LerCor(const std::string& texto) {
+    const std::string_view t = trim(texto);
+    if (t.empty()) return std::nullopt;
+    for (const auto& c : kCores)
+        if (equalsNoCase(t, c.nome)) return c.valor;
+    long long v = 0;
+    const char* b = t.data();
+    const char* e = t.data() + t.size();
+    std::from_chars_result r{};
+    if (t[0] == '$') {
+        if (t.size() == 1) return std::nullopt;
+        r = std::from_chars(b + 1, e, v, 16);
+    } else {
+        const bool neg = t[0] == '-';
+        r = std::from_chars(b + (neg ? 1 : 0), e, v, 10);
+        if (neg) v = -v;
+    }
+    if (r.ec != std::errc() || r.ptr != e) return std::nullopt;
+    if (v < INT32_MIN || v > UINT32_MAX) return std::nullopt;
+    return static_cast<uint32_t>(v);
+}
+
+// ------------------------------------------------------------ numbers
+
+std::string NumeroArquivo(double v, int decimais, int precisao, char separador) {
+    return fitting::FormatarFixo(v, precisao, decimais, separador);
+}
+
+std::string NumeroExato(double v, int decimais, char separador) {
+    std::string s;
+    char buf[512];
+    if (!std::isfinite(v)) {
+        s = std::isnan(v) ? "NAN" : (v < 0 ? "-INF" : "INF");
+    } else if (v == 0) {
+        auto [p, ec] = std::to_chars(buf, buf + sizeof buf, 0.0, std::chars_format::fixed, decimais);
+        s.assign(buf, p);
+    } else {
+        // Shortest digits that read back to v, and their decimal exponent.
+        auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+        std::string sci(buf, p);
+        const auto posE = sci.find('e');
+        const int exp10 = std::atoi(sci.c_str() + posE + 1);
+        std::string mant = sci.substr(0, posE);
+        size_t digitos = 0;
+        for (char c : mant)
+            if (c >= '0' && c <= '9') ++digitos;
+        if (exp10 >= -6 && exp10 < 16) {
+            const int precisos = std::max(0, static_cast<int>(digitos) - 1 - exp10);
+            auto [q, ec2] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed,
+                                          std::max(decimais, precisos));
+            s.assign(buf, q);
+        } else {
+            char ex[16];
+            std::snprintf(ex, sizeof ex, "E%c%02d", exp10 < 0 ? '-' : '+', std::abs(exp10));
+            s = mant + ex;
+        }
+    }
+    if (separador != '.')
+        for (auto& c : s)
+            if (c == '.') c = separador;
+    return s;
+}
+
+std::optional<double> LerNumero(const std::string& texto, char separador) {
+    std::string t(trim(texto));
+    if (separador != '.') {
+        if (t.find('.') != std::string::npos) return std::nullopt;
+        for (auto& c : t)
+            if (c == separador) c = '.';
+    } else if (t.find(',') != std::string::npos) {
+        return std::nullopt;
+    }
+    auto v = parseNumber(t);
+    if (!v || !std::isfinite(*v)) return std::nullopt;
+    return v;
+}
+
+// ------------------------------------------------------------ writing
+
+namespace {
+
+std::string umaLinha(std::string s) {
+    for (auto& c : s)
+        if (c == '\r' || c == '\n') c = ' ';
+    return s;
+}
+
+// The condition of a segment as stored: a stage or period segment gets the
+// equivalent condition text, so that it reloads over the same measurements.
+std::string sqlDoTrecho(const TTrecho& t) {
+    if (t.Tipo == fitting::TrechoPorCotas)
+        return "(cota >= " + shortest(t.Lim1) + ") and (cota <= " + shortest(t.Lim2) + ")";
+    if (t.Tipo == fitting::TrechoPorPeriodo)
+        return "(data >= '" + fitting::DataMesPrimeiro(t.Dat1) + "') and (data <= '" +
+               fitting::DataMesPrimeiro(t.Dat2) + "')";
+    return umaLinha(fitting::ComoTexto(t.Criterios));
+}
+
+} // namespace
+
+std::string TextoArquivoCurvas(const Analise& a, char sep) {
+    if (a.IdEstacao() == 0) throw Error(msg::kSemEstacao, "");
+    IniFile ini;
+    ini.write("ESTACAO", "CODIGO", std::to_string(a.EstacaoAtual().Codigo));
+    if (a.NumTrechos() > 0) {
+        ini.write("CURVAS", "NTRECHOS", std::to_string(a.NumTrechos()));
+        const bool temSecao = !a.PontosSecao.empty();
+        for (int i = 1; i <= a.NumTrechos(); ++i) {
+            const TTrecho& t = a.Trecho(i);
+            const std::string s = "CURVA_" + std::to_string(i);
+            auto n2 = [&](double v) { return NumeroArquivo(v, 2, 7, sep); };
+            ini.write(s, "SQL", sqlDoTrecho(t));
+            ini.write(s, "TIPO", std::to_string(t.Tipo));
+            ini.write(s, "ALGORITMO", std::to_string(t.Algoritmo));
+            if (t.Algoritmo == fitting::AlgPolinomial) {
+                ini.write(s, "GRAU", std::to_string(t.Grau));
+                for (int j = 0; j <= t.Grau && j < fitting::kNumCoeficientes; ++j)
+                    ini.write(s, "PARMPOLI" + std::to_string(j), NumeroExato(t.ParmPoli[j], 5, sep));
+            } else {
+                ini.write(s, "H0", NumeroExato(t.H0, 2, sep));
+                ini.write(s, "K", NumeroExato(t.A, 2, sep));
+                ini.write(s, "M", NumeroExato(t.N, 2, sep));
+                ini.write(s, "R", NumeroExato(t.R, 2, sep));
+            }
+            ini.write(s, "ESPESSURA", std::to_string(t.Espessura));
+            ini.write(s, "LIM1", n2(t.Tipo == fitting::TrechoPorCotas ? t.Lim1 : 0));
+            ini.write(s, "LIM2", n2(t.Tipo == fitting::TrechoPorCotas ? t.Lim2 : 0));
+            ini.write(s, "DAT1", t.Tipo == fitting::TrechoPorPeriodo ? t.Dat1.substr(0, 10) : "");
+            ini.write(s, "DAT2", t.Tipo == fitting::TrechoPorPeriodo ? t.Dat2.substr(0, 10) : "");
+            ini.write(s, "MINSECY", n2(temSecao ? t.MinSecY : 0));
+            ini.write(s, "COTAMIN", n2(t.CotaMin));
+            ini.write(s, "COTAMAX", n2(t.CotaMax));
+            ini.write(s, "VAZAOMIN", n2(t.VazaoMin));
+            ini.write(s, "VAZAOMAX", n2(t.VazaoMax));
+            ini.write(s, "COTAINIC", n2(t.CotaInic));
+            ini.write(s, "COR", TextoCor(t.Cor));
+        }
+    }
+    return ini.text();
+}
+
+void SalvarCurvas(const Analise& a, const std::filesystem::path& arquivo, char sep) {
+    const std::string texto = TextoArquivoCurvas(a, sep);
+    auto tmp = arquivo;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        if (!out) throw Error("Não foi possível gravar o arquivo \"" + arquivo.string() + "\".");
+        out.write(texto.data(), static_cast<std::streamsize>(texto.size()));
+        out.close();
+        if (!out) {
+            std::error_code ec;
+            std::filesystem::remove(tmp, ec);
+            throw Error("Não foi possível gravar o arquivo \"" + arquivo.string() + "\".");
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(tmp, arquivo, ec);
+    if (ec) {
+        std::filesystem::remove(tmp, ec);
+        throw Error("Não foi possível gravar o arquivo \"" + arquivo.string() + "\".");
+    }
+}
+
+// ------------------------------------------------------------ reading
+
+namespace {
+
+class Leitor {
+public:
+    Leitor(const std::filesystem::path& arquivo, char sep) : arquivo_(arquivo), sep_(sep) {
+        std::ifstream in(arquivo, std::ios::binary);
+        if (!in) throw Error("Não foi possível abrir o arquivo \"" + arquivo.string() + "\".", "Erro");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        texto_ = ss.str();
+        ini_ = IniFile::parse(texto_);
+    }
+
+    const IniFile& ini() const { return ini_; }
+
+    std::string ler(const std::string& secao, const std::string& chave, const std::string& def) const {
+        return ini_.read(secao, chave, def);
+    }
+
+    [[noreturn]] void falha(const std::string& secao, const std::string& chave,
+                            const std::string& problema) const {
+        std::string onde = "Arquivo \"" + arquivo_.string() + "\", seção " + secao;
+        if (!chave.empty()) onde += ", chave " + chave;
+        if (int l = linha(secao, chave)) onde += " (linha " + std::to_string(l) + ")";
+        throw Error(onde + ": " + problema, "Erro");
+    }
+
+    int inteiro(const std::string& secao, const std::string& chave, const char* def) const {
+        const std::string v = ler(secao, chave, def ? def : "ERROR");
+        if (!def && !ini_.hasKey(secao, chave)) falha(secao, chave, "a chave não existe.");
+        auto n = parseInteger(v);
+        if (!n || *n < INT32_MIN || *n > INT32_MAX)
+            falha(secao, chave, "\"" + v + "\" não é um número inteiro.");
+        return static_cast<int>(*n);
+    }
+
+    double numero(const std::string& secao, const std::string& chave) const {
+        if (!ini_.hasKey(secao, chave)) falha(secao, chave, "a chave não existe.");
+        const std::string v = ler(secao, chave, "");
+        auto n = LerNumero(v, sep_);
+        if (!n)
+            falha(secao, chave,
+                  "\"" + v + "\" não é um número válido (separador decimal \"" + std::string(1, sep_) +
+                      "\").");
+        return *n;
+    }
+
+private:
+    // Line (1-based) of a key of a section, or of the section when the key is
+    // empty or absent; 0 when the section is absent.
+    int linha(const std::string& secao, const std::string& chave) const {
+        int n = 0, linhaSecao = 0;
+        bool dentro = false;
+        size_t pos = 0;
+        while (pos <= texto_.size()) {
+            size_t fim = texto_.find('\n', pos);
+            if (fim == std::string::npos) fim = texto_.size();
+            std::string_view l = trim(std::string_view(texto_).substr(pos, fim - pos));
+            pos = fim + 1;
+            ++n;
+            if (!l.empty() && l.front() == '[') {
+                const size_t f = l.find(']');
+                const auto nome = trim(l.substr(1, f == std::string_view::npos ? l.npos : f - 1));
+                if (dentro && linhaSecao) return linhaSecao;  // key absent: the section's line
+                dentro = equalsNoCase(nome, secao);
+                if (dentro && !linhaSecao) linhaSecao = n;
+                continue;
+            }
+            if (dentro && !chave.empty()) {
+                const size_t eq = l.find('=');
+                if (eq != std::string_view::npos && equalsNoCase(trim(l.substr(0, eq)), chave)) return n;
+            }
+        }
+        return linhaSecao;
+    }
+
+    std::filesystem::path arquivo_;
+    char sep_;
+    std::string texto_;
+    IniFile ini_;
+};
+
+} // namespace
+
+ArquivoCurvas LerArquivoCurvas(const std::filesystem::path& arquivo, char sep) {
+    Leitor f(arquivo, sep);
+    ArquivoCurvas out;
+    out.Codigo = f.ler("ESTACAO", "CODIGO", "ERROR");
+    if (out.Codigo == "ERROR") throw Error(msg::kSemCodigo, msg::kCaptionErro);
+
+    int total = 0;
+    bool semTotal = !f.ini().hasKey("CURVAS", "NTRECHOS");
+    if (semTotal) {
+        while (total < 10 && f.ini().hasSection("CURVA_" + std::to_string(total + 1))) ++total;
+    } else {
+        total = f.inteiro("CURVAS", "NTRECHOS", nullptr);
+        if (total < 0) f.falha("CURVAS", "NTRECHOS", "o número de trechos não pode ser negativo.");
+    }
+    for (int n = 1; n <= total; ++n) {
+        const std::string s = "CURVA_" + std::to_string(n);
+        if (!f.ini().hasSection(s)) f.falha(s, "", "a seção não existe no arquivo.");
+        CurvaArquivo c;
+        if (!f.ini().hasKey(s, "SQL")) f.falha(s, "SQL", "a chave não existe.");
+        c.Sql = f.ler(s, "SQL", "");
+        c.Algoritmo = f.inteiro(s, "ALGORITMO", nullptr);
+        c.Grau = f.inteiro(s, "GRAU", "0");
+        c.Espessura = f.inteiro(s, "ESPESSURA", "2");
+        if (!f.ini().hasKey(s, "COR")) f.falha(s, "COR", "a chave não existe.");
+        auto cor = LerCor(f.ler(s, "COR", ""));
+        if (!cor) f.falha(s, "COR", "\"" + f.ler(s, "COR", "") + "\" não é uma cor válida.");
+        c.Cor = *cor;
+        c.Tipo = 2;
+        if (c.Algoritmo == fitting::AlgPotencial) {
+            c.H0 = f.numero(s, "H0");
+            c.K = f.numero(s, "K");
+            c.M = f.numero(s, "M");
+            c.R = f.numero(s, "R");
+        } else if (c.Algoritmo == fitting::AlgPolinomial) {
+            if (c.Grau > fitting::kMaxGrauPolinomio || c.Grau < -1)
+                f.falha(s, "GRAU", "o grau do polinômio deve estar entre 1 e 8.");
+            for (int j = 0; j <= c.Grau; ++j) c.ParmPoli.push_back(f.numero(s, "PARMPOLI" + std::to_string(j)));
+        } else {
+            // Any other algorithm reads the power-law keys, as it was written.
+            c.H0 = f.numero(s, "H0");
+            c.K = f.numero(s, "K");
+            c.M = f.numero(s, "M");
+            c.R = f.numero(s, "R");
+        }
+        out.Curvas.push_back(std::move(c));
+    }
+    return out;
+}
+
+int CarregarCurvas(Analise& a, const std::filesystem::path& arquivo, char sep) {
+    const ArquivoCurvas f = LerArquivoCurvas(arquivo, sep);
+
+    // The station whose code, as the station list shows it, is the file's.
+    int64_t id = 0;
+    for (const auto& e : a.dm().qu_estacao1())
+        if (std::to_string(e.Codigo) == f.Codigo) id = e.IdEstacao;
+    if (id == 0) throw Error(msg::kEstacaoInexistente, msg::kCaptionErro);
+
+    // Every condition must be a read-only selection before anything changes.
+    for (size_t n = 0; n < f.Curvas.size(); ++n) {
+        try {
+            auto st = fitting::PrepararLeitura(
+                a.dm().db(), "select * from medida where (estacao = :est) and (" +
+                                 translateDateLiterals(f.Curvas[n].Sql) + "\r\n)");
+        } catch (const Error& e) {
+            throw Error("Arquivo \"" + arquivo.string() + "\", seção CURVA_" + std::to_string(n + 1) +
+                            ", chave SQL: " + e.what(),
+                        e.caption());
+        }
+    }
+
+    a.CriteriosExclusao.clear();
+    a.RefazerConsulta = true;
+    a.IniciarAnalise(id);
+    int feitos = 0;
+    for (size_t n = 0; n < f.Curvas.size(); ++n) {
+        const CurvaArquivo& c = f.Curvas[n];
+        std::vector<std::string> criterios;
+        if (!std::string_view(trim(c.Sql)).empty()) criterios.push_back(c.Sql);
+        const int k = a.CriarTrechoPorCriterios(criterios, c.Cor, c.Algoritmo,
+                                                c.Algoritmo == fitting::AlgPolinomial ? c.Grau : 0, id,
+                                                c.Espessura);
+        TTrecho& t = a.Trecho(k);
+        try {
+            if (!(t.Pontos.empty() && c.Algoritmo == fitting::AlgPotencial))
+                a.AjustarTrecho(k);
+            else if (a.Avisar)
+                a.Avisar(fitting::msg::kParametrosIndefinidos, fitting::msg::kCaptionAtencao);
+        } catch (const Error& e) {
+            throw Error("Trecho " + std::to_string(k) + ": " + e.what(), e.caption());
+        }
+        if (c.Algoritmo == fitting::AlgPolinomial) {
+            t.Grau = c.Grau;
+            for (size_t j = 0; j < c.ParmPoli.size() && j < t.ParmPoli.size(); ++j) t.ParmPoli[j] = c.ParmPoli[j];
+        } else {
+            t.H0 = c.H0;
+            t.A = c.K;
+            t.N = c.M;
+            t.R = c.R;
+        }
+        a.TracarPontosTrecho(k);
+        ++feitos;
+        if (t.Pontos.size() < 2) continue;
+        a.CotaMaxAjuste = std::max(a.CotaMaxAjuste, t.CotaMax);
+        a.CotaMinAjuste = std::min(a.CotaMinAjuste, t.CotaMin);
+        a.AjusteFeito = true;
+    }
+    return feitos;
+}
+
+} // namespace tarvo::curves
