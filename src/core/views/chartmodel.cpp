@@ -287,6 +287,7 @@ void ChartModel::clear() {
     items_.clear();
     aux_.clear();
     markerPos_.reset();
+    markerLook_ = {cores::Amarelo, MarkBoldCross};
     ++revision_;
 }
 
@@ -297,23 +298,26 @@ bool ChartModel::removeMarker() {
     return true;
 }
 
-void ChartModel::putMarker(double x, double y) {
+void ChartModel::putMarker(double x, double y) { putMarker(x, y, cores::Amarelo, MarkBoldCross); }
+
+void ChartModel::putMarker(double x, double y, Cor color, int markType) {
     removeMarker();
-    setDataColor(cores::Amarelo);
+    setDataColor(color);
     ChartItem it;
     it.kind = ItemKind::Mark;
     it.x = x;
     it.y = y;
-    it.mark = MarkBoldCross;
+    it.mark = markType;
     it.marker = true;
     add(std::move(it));
     markerPos_ = std::array<double, 2>{x, y};
+    markerLook_ = {color, markType};
 }
 
 bool ChartModel::restoreMarker() {
     if (!markerPos_) return false;
     auto p = *markerPos_;
-    putMarker(p[0], p[1]);
+    putMarker(p[0], p[1], markerLook_.first, markerLook_.second);
     return true;
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarvo::views {
@@ -190,6 +191,9 @@ public:
     // Removes a marker still at the end, then adds the marker at (x, y) in
     // yellow; the data colour stays yellow afterwards, as for any mark.
     void putMarker(double x, double y);
+    // The same with another look, e.g. the red filled circle (type 24) that
+    // follows the current measurement on the data charts.
+    void putMarker(double x, double y, Cor color, int markType);
     // Puts the marker back where it was last put (after other items were added).
     bool restoreMarker();
     bool hasMarker() const { return !items_.empty() && items_.back().marker; }
@@ -266,6 +270,7 @@ private:
     std::vector<std::array<double, 2>> aux_;
     ZoomStack zoom_;
     std::optional<std::array<double, 2>> markerPos_;
+    std::pair<Cor, int> markerLook_{cores::Amarelo, MarkBoldCross};
 };
 
 // Clips the segment (x0,y0)-(x1,y1) to the box [xl,xh]x[yl,yh]; false when

@@ -74,6 +74,14 @@ TEST(ChartModel, MarkerStaysLastAndRemovingItNeverTakesAnotherItem) {
     EXPECT_EQ(m.items().back().y, 200);
     EXPECT_EQ(m.dataColor(), cores::Amarelo);
 
+    // another look (the data charts' red circle) is kept when put back
+    m.putMarker(5, 50, cores::Vermelho, MarkCircle);
+    m.removeMarker();
+    m.markAt(1, 1, MarkCross);
+    m.restoreMarker();
+    EXPECT_EQ(m.items().back().mark, MarkCircle);
+    EXPECT_EQ(m.items().back().color, cores::Vermelho);
+
     m.clear();
     EXPECT_FALSE(m.restoreMarker());
 }
