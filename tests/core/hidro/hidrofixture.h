@@ -1,0 +1,216 @@
+#pragma once
+// Builds small databases in the Hidro schema for the tests, through the
+// shared .mdb writer (python3 make_mdb.py). Values are JSON literals.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "common/numtext.h"
+#include "testsupport.h"
+
+namespace tarvo::test {
+
+// Path of the shared .mdb writer, when present.
+inline std::optional<std::filesystem::path> makeMdb() {
+    auto d = sharedDir();
+    if (!d) return std::nullopt;
+    auto p = *d / "tools" / "make_mdb.py";
+    if (!std::filesystem::exists(p)) return std::nullopt;
+    if (runCommand("python3 -c 'import json' 2>/dev/null") != 0) return std::nullopt;
+    return p;
+}
+
+#define SKIP_WITHOUT_MAKE_MDB()                                                   \
+    if (!::tarvo::test::makeMdb()) GTEST_SKIP() << "make_mdb.py or python3 absent"
+
+inline std::string q(const std::string& s) {
+    std::string r = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') r += '\\';
+        r += c;
+    }
+    return r + "\"";
+}
+inline const std::string NUL = "null";
+
+struct TabelaSpec {
+    std::string nome;
+    std::vector<std::pair<std::string, std::string>> colunas;  // name, type ("text:50")
+    std::vector<std::vector<std::string>> linhas;
+
+    void removeCampo(const std::string& campo) {
+        for (size_t i = 0; i < colunas.size(); ++i)
+            if (colunas[i].first == campo) {
+                colunas.erase(colunas.begin() + static_cast<long>(i));
+                for (auto& l : linhas) l.erase(l.begin() + static_cast<long>(i));
+                return;
+            }
+    }
+    void renomeiaCampo(const std::string& campo, const std::string& novo) {
+        for (auto& c : colunas)
+            if (c.first == campo) c.first = novo;
+    }
+};
+
+class HidroSpec {
+public:
+    HidroSpec() {
+        auto status = [](std::vector<std::pair<std::string, std::string>> v) {
+            std::vector<std::pair<std::string, std::string>> r{{"RegistroID", "long"},
+                                                               {"Importado", "byte"},
+                                                               {"Temporario", "byte"},
+                                                               {"Removido", "byte"},
+                                                               {"ImportadoRepetido", "byte"}};
+            r.insert(r.end(), v.begin(), v.end());
+            return r;
+        };
+        tabelas = {
+            {"Estacao", {{"Codigo", "long"}, {"Nome", "text:50"}, {"RioCodigo", "long"}}, {}},
+            {"Rio",
+             status({{"BaciaCodigo", "integer"},
+                     {"SubBaciaCodigo", "integer"},
+                     {"Codigo", "long"},
+                     {"Nome", "text:50"},
+                     {"Jurisdicao", "integer"}}),
+             {}},
+            {"ResumoDescarga",
+             status({{"EstacaoCodigo", "long"},
+                     {"NivelConsistencia", "byte"},
+                     {"Data", "datetime"},
+                     {"Hora", "datetime"},
+                     {"NumMedicao", "integer"},
+                     {"Cota", "double"},
+                     {"Vazao", "double"},
+                     {"AreaMolhada", "double"},
+                     {"Largura", "double"},
+                     {"VelMedia", "double"},
+                     {"Profundidade", "double"}}),
+             {}},
+            {"PerfilTransversal",
+             status({{"EstacaoCodigo", "long"},
+                     {"NivelConsistencia", "byte"},
+                     {"Data", "datetime"},
+                     {"Hora", "datetime"},
+                     {"NumLevantamento", "integer"},
+                     {"TipoSecao", "byte"},
+                     {"NumVerticais", "integer"},
+                     {"DistanciaPIPF", "double"},
+                     {"EixoXDistMaxima", "double"},
+                     {"EixoXDistMinima", "double"},
+                     {"EixoYCotaMaxima", "double"},
+                     {"EixoYCotaMinima", "double"},
+                     {"ElmGeomPassoCota", "integer"},
+                     {"Observacoes", "memo"}}),
+             {}},
+            {"PerfilTransversalVert",
+             {{"RegistroID", "long"}, {"Distancia", "double"}, {"Cota", "double"}},
+             {}}};
+    }
+
+    TabelaSpec& tabela(const std::string& nome) {
+        for (auto& t : tabelas)
+            if (t.nome == nome) return t;
+        throw std::runtime_error("no table " + nome);
+    }
+
+    HidroSpec& estacao(long codigo, const std::string& nome, const std::string& rio) {
+        tabela("Estacao").linhas.push_back({std::to_string(codigo), q(nome), rio});
+        return *this;
+    }
+    HidroSpec& rio(long codigo, const std::string& nome) {
+        auto& t = tabela("Rio");
+        t.linhas.push_back({std::to_string(t.linhas.size() + 1), "0", "0", "0", "0", "1", "2",
+                            std::to_string(codigo), q(nome), NUL});
+        return *this;
+    }
+
+    struct Med {
+        long est;
+        std::string num;
+        int importado = 0, temporario = 1, removido = 0, repetido = 0, nivel = 1;
+        std::string data = q("2020-01-15");
+        std::string cota = "100", vazao = "10.5", area = "20.25", vel = "0.52";
+    };
+    HidroSpec& medicao(const Med& m) {
+        auto& t = tabela("ResumoDescarga");
+        long reg = static_cast<long>(t.linhas.size()) + 1;
+        t.linhas.push_back({std::to_string(reg), std::to_string(m.importado),
+                            std::to_string(m.temporario), std::to_string(m.removido),
+                            std::to_string(m.repetido), std::to_string(m.est),
+                            std::to_string(m.nivel), m.data, q("09:30"), m.num, m.cota, m.vazao,
+                            m.area, "12.5", m.vel, "1.1"});
+        return *this;
+    }
+
+    struct Perf {
+        long reg;
+        long est;
+        std::string lev;
+        std::string data = q("2019-05-10");
+        int importado = 0, temporario = 0, removido = 0, repetido = 0, nivel = 2;
+    };
+    HidroSpec& perfil(const Perf& p) {
+        tabela("PerfilTransversal")
+            .linhas.push_back({std::to_string(p.reg), std::to_string(p.importado),
+                               std::to_string(p.temporario), std::to_string(p.removido),
+                               std::to_string(p.repetido), std::to_string(p.est),
+                               std::to_string(p.nivel), p.data, NUL, p.lev, "2", "3", "40.5",
+                               "40", "0", "500", "100", "10", q("levantamento de teste")});
+        return *this;
+    }
+    HidroSpec& vertical(long reg, double dist, double cota) {
+        tabela("PerfilTransversalVert")
+            .linhas.push_back({std::to_string(reg), jsonNum(dist), jsonNum(cota)});
+        return *this;
+    }
+
+    std::string json() const {
+        std::string s = "{\"tables\": [";
+        for (size_t i = 0; i < tabelas.size(); ++i) {
+            auto& t = tabelas[i];
+            s += i ? ",\n" : "\n";
+            s += "{\"name\": " + q(t.nome) + ", \"columns\": [";
+            for (size_t c = 0; c < t.colunas.size(); ++c) {
+                std::string tipo = t.colunas[c].second, tam;
+                if (auto p = tipo.find(':'); p != std::string::npos) {
+                    tam = tipo.substr(p + 1);
+                    tipo = tipo.substr(0, p);
+                }
+                s += (c ? ", " : "") + std::string("{\"name\": ") + q(t.colunas[c].first) +
+                     ", \"type\": " + q(tipo) + (tam.empty() ? "" : ", \"size\": " + tam) + "}";
+            }
+            s += "], \"rows\": [";
+            for (size_t l = 0; l < t.linhas.size(); ++l) {
+                s += l ? ",\n [" : "\n [";
+                for (size_t c = 0; c < t.linhas[l].size(); ++c)
+                    s += (c ? ", " : "") + t.linhas[l][c];
+                s += "]";
+            }
+            s += "]}";
+        }
+        return s + "\n]}\n";
+    }
+
+    // Writes the .mdb; fails the test when the writer refuses the spec.
+    std::filesystem::path build(const TempDir& dir, const std::string& nome = "hidro.mdb") const {
+        auto spec = dir / (nome + ".json");
+        auto out = dir / nome;
+        writeFile(spec, json());
+        std::string saida;
+        int rc = runCommand("python3 '" + makeMdb()->string() + "' '" + spec.string() + "' '" +
+                                out.string() + "' 2>&1",
+                            &saida);
+        EXPECT_EQ(rc, 0) << saida;
+        return out;
+    }
+
+    std::vector<TabelaSpec> tabelas;
+
+private:
+    static std::string jsonNum(double v) { return shortest(v); }
+};
+
+} // namespace tarvo::test
