@@ -57,10 +57,10 @@ const TTrecho& Analise::Trecho(int k) const { return const_cast<Analise*>(this)-
 void Analise::IniciarAnalise(int64_t idEstacao) {
     auto e = dm_.estacaoPorId(idEstacao);
     if (!e) throw Error("Estação não encontrada.", "Erro");
-    auto del = dm_.db().prepare(
-        std::string("delete from medida where estacao = ") + std::to_string(idEstacao) + kCrLf +
-        " and ponto_obrigatorio <> 0");
-    del.run();
+    // Mandatory-point rows live only as long as the analysis that wrote them:
+    // those of this station, and those of the station analysed before.
+    if (idEstacao_ != 0 && idEstacao_ != idEstacao) removerObrigatorios(idEstacao_);
+    removerObrigatorios(idEstacao);
     idEstacao_ = idEstacao;
     estacao_ = *e;
     ProximoNumeroObrigatorio = 9999;
@@ -80,7 +80,14 @@ void Analise::IniciarAnalise(int64_t idEstacao) {
     CotaMinAjuste = 10000;
 }
 
+void Analise::removerObrigatorios(int64_t estacao) {
+    auto del = dm_.db().prepare(std::string("delete from medida where estacao = ") +
+                                std::to_string(estacao) + kCrLf + " and ponto_obrigatorio <> 0");
+    del.run();
+}
+
 void Analise::EncerrarAnalise() {
+    if (idEstacao_ != 0) removerObrigatorios(idEstacao_);
     CriteriosExclusao.clear();
     for (int k = 1; k <= NumTrechos(); ++k) LiberarTrecho(k);
     Trechos.clear();

@@ -72,10 +72,11 @@ public:
 
     // ---- lifecycle
     // Starts (or restarts) the analysis of a station: removes the station's
-    // mandatory-point rows, reloads its measurements and cross-section, and
+    // mandatory-point rows (and those of the station analysed before), reloads its measurements and cross-section, and
     // empties the segments, the extrapolations and the deviation texts.
     void IniciarAnalise(int64_t idEstacao);
-    // Ends the analysis: drops the segments and the exclusion criteria.
+    // Ends the analysis: drops the segments, the exclusion criteria and the
+    // station's mandatory-point rows.
     void EncerrarAnalise();
 
     db::TDM& dm() { return dm_; }
@@ -174,6 +175,7 @@ public:
 
 private:
     void carregarMedidas();
+    void removerObrigatorios(int64_t estacao);
     std::vector<db::Medida> lerMedidas(const std::string& sql, const LinhasSql* exclusao);
     void avisar(const std::string& m, const std::string& c) const;
     bool temSecao() const { return !PontosSecao.empty(); }
