@@ -2,7 +2,9 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cctype>
+#include <vector>
 
 #include "common/error.h"
 #include "common/inifile.h"
@@ -19,7 +21,12 @@ int autorizar(void* dados, int acao, const char* a1, const char* a2, const char*
     auto* recusa = static_cast<Recusa*>(dados);
     switch (acao) {
     case SQLITE_SELECT:
+        return SQLITE_OK;
     case SQLITE_FUNCTION:
+        if (a2 && equalsNoCase(a2, "load_extension")) {
+            if (recusa->motivo.empty()) recusa->motivo = "a função load_extension não é permitida";
+            return SQLITE_DENY;
+        }
         return SQLITE_OK;
     case SQLITE_READ:
         if (a1 && equalsNoCase(a1, "medida")) return SQLITE_OK;
@@ -27,10 +34,7 @@ int autorizar(void* dados, int acao, const char* a1, const char* a2, const char*
             recusa->motivo = std::string("a tabela ") + (a1 ? a1 : "?") + " não pode ser lida";
         return SQLITE_DENY;
     default:
-        if (recusa->motivo.empty()) {
-            recusa->motivo = "só é permitido ler a tabela medida";
-            (void)a2;
-        }
+        if (recusa->motivo.empty()) recusa->motivo = "só é permitido ler a tabela medida";
         return SQLITE_DENY;
     }
 }
@@ -52,6 +56,46 @@ bool soComentarios(sqlite3* h, const char* resto) {
     return true;
 }
 
+// Pages where table medida and its indexes start.
+std::vector<int64_t> paginasMedida(sqlite3* h) {
+    std::vector<int64_t> out;
+    sqlite3_stmt* st = nullptr;
+    if (sqlite3_prepare_v2(h, "select rootpage from sqlite_master where tbl_name = 'Medida' collate nocase",
+                           -1, &st, nullptr) == SQLITE_OK) {
+        while (sqlite3_step(st) == SQLITE_ROW) out.push_back(sqlite3_column_int64(st, 0));
+    }
+    sqlite3_finalize(st);
+    return out;
+}
+
+// The tables a statement opens, from its program: every b-tree opened for
+// reading must belong to table medida of the main database, and nothing may
+// be opened for writing. This catches what the authorizer cannot see, such
+// as a table named in a subquery without any of its columns being read.
+std::string verificarPrograma(sqlite3* h, const std::string& sql, const std::vector<int64_t>& paginas) {
+    sqlite3_stmt* st = nullptr;
+    const std::string explain = "explain " + sql;
+    if (sqlite3_prepare_v2(h, explain.c_str(), -1, &st, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(st);
+        return "não foi possível examinar o comando";
+    }
+    std::string motivo;
+    while (motivo.empty() && sqlite3_step(st) == SQLITE_ROW) {
+        const auto* op = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
+        const std::string opcode = op ? op : "";
+        const int64_t p2 = sqlite3_column_int64(st, 3);
+        const int64_t p3 = sqlite3_column_int64(st, 4);
+        if (opcode == "OpenRead" || opcode == "ReopenIdx") {
+            if (p3 != 0 || std::find(paginas.begin(), paginas.end(), p2) == paginas.end())
+                motivo = "só é permitido ler a tabela medida";
+        } else if (opcode == "OpenWrite" || opcode == "VOpen" || opcode == "VUpdate") {
+            motivo = "só é permitido ler a tabela medida";
+        }
+    }
+    sqlite3_finalize(st);
+    return motivo;
+}
+
 class GuardaAutorizador {
 public:
     GuardaAutorizador(sqlite3* h, Recusa* r) : h_(h) { sqlite3_set_authorizer(h_, autorizar, r); }
@@ -65,6 +109,7 @@ private:
 
 db::Statement PrepararLeitura(db::Database& db, const std::string& sql) {
     sqlite3* h = db.handle();
+    const auto paginas = paginasMedida(h);
     Recusa recusa;
     GuardaAutorizador guarda(h, &recusa);
     const char* resto = nullptr;
@@ -86,6 +131,8 @@ db::Statement PrepararLeitura(db::Database& db, const std::string& sql) {
     if (!ehLeitura) throw Error("Condição de seleção recusada: só é permitido ler a tabela medida.", "Erro");
     if (!soComentarios(h, resto))
         throw Error("Condição de seleção recusada: o texto contém mais de um comando SQL.", "Erro");
+    const std::string motivo = verificarPrograma(h, sql, paginas);
+    if (!motivo.empty()) throw Error("Condição de seleção recusada: " + motivo + ".", "Erro");
     try {
         return db.prepare(sql);
     } catch (const db::SqlError& e) {
