@@ -1,9 +1,69 @@
+// The file import commands of "&Arquivo" > "&Importar dados": each runs its
+// importer inside the main window's import frame (open dialog, progress
+// window, refresh) and ends with the count of inserted rows.
+#include "import/fileimport.h"
+#include "ui/entry/TDigitarEstacao.h"
+#include "ui/entry/TSelecionarEstacao.h"
+#include "ui/shell/AppContext.h"
+#include "ui/shell/Messages.h"
 #include "ui/shell/TInicial.h"
+
+#include <QAction>
+#include <QLineEdit>
 
 namespace tarvo::ui {
 
-// The "&Importar dados" commands are connected here once their importers exist;
-// until then they stay disabled.
-void conectarComandosImportacao(TInicial*) {}
+// "Description|*.ext" of the import tables to Qt's "Description (*.ext)".
+QString filtroQt(const char* filtro) {
+    QString f = QString::fromUtf8(filtro);
+    int bar = f.indexOf('|');
+    if (bar < 0) return f;
+    return f.left(bar) + " (" + f.mid(bar + 1).replace(';', ' ') + ")";
+}
+
+// The station dialog for a code the database lacks: code and proposed name
+// filled in, the caption of the request; the river must still be chosen.
+std::optional<int64_t> pedirNovaEstacao(const import::PedidoEstacao& p) {
+    auto dlg = TDigitarEstacao::instance();
+    dlg->inserir(p.codigo);
+    dlg->registro.Descricao = p.descricao;
+    dlg->EditDescricao->setText(qs(p.descricao));
+    dlg->setCodigoSomenteLeitura(false);
+    dlg->setWindowTitle(qs(p.caption));
+    if (!dlg->executar()) return std::nullopt;
+    return dlg->idGravado;
+}
+
+static void conectar(TInicial* w, QAction* acao, import::Formato formato) {
+    const auto& c = import::comando(formato);
+    acao->setEnabled(true);
+    QObject::connect(acao, &QAction::triggered, w, [w, formato, &c] {
+        ComandoImportacao cmd;
+        cmd.tituloDialogo = QString::fromUtf8(c.tituloDialogo);
+        cmd.filtro = filtroQt(c.filtro);
+        cmd.caption = QString::fromUtf8(c.tituloProgresso);
+        cmd.importar = [w, formato](const QString& arquivo, const std::function<void(int)>& progresso) {
+            import::ImportHooks hooks;
+            hooks.progress = progresso;
+            hooks.novaEstacao = pedirNovaEstacao;
+            auto r = import::importaDados(formato, app().dm, ss(arquivo), hooks);
+            if (!r.cancelado) mostrarMensagem(w, qs(r.caption), qs(r.mensagem));
+        };
+        if (c.atualizaListaEstacoes)
+            cmd.depois = [w] {
+                w->FormShow();
+                auto lista = TSelecionarEstacao::instance();
+                lista->reabrir();
+                lista->FormShow();
+            };
+        w->executarImportacao(cmd);
+    });
+}
+
+void conectarComandosImportacao(TInicial* w) {
+    conectar(w, w->Hidrologiacop1, import::Formato::COP);
+    conectar(w, w->Hidrologiasec1, import::Formato::SEC);
+    conectar(w, w->DNAEEsec1, import::Formato::RSM);
+}
 
 } // namespace tarvo::ui
