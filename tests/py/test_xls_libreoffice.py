@@ -63,6 +63,25 @@ class OpensInLibreOffice(unittest.TestCase):
         self.assertRegex(first[6], r"^\d\d/\d\d/\d{4}$")
         float(first[2]), float(first[3])
 
+    def test_station_workbook(self):
+        curves = os.path.join(self.dir, "curvas.txt")
+        with open(curves, "w", encoding="cp1252", newline="\r\n") as f:
+            f.write("[ESTACAO]\nCODIGO=58110002\n[CURVAS]\nNTRECHOS=1\n[CURVA_1]\n"
+                    "SQL=( estacao = 1 and ponto_obrigatorio = 0  ) or ( estacao = 1 and ponto_obrigatorio = 1  )\n"
+                    "ALGORITMO=1\nH0=0.35\nK=38.5\nM=1.62\nR=0.99\nESPESSURA=2\nCOR=clRed\n")
+        out = os.path.join(self.dir, "dados.xls")
+        tarvo("export", "workbook", "--data", self.data, "--curves", curves, out)
+        sheets = libreoffice_sheets(out, self.dir)
+        self.assertEqual(sorted(sheets), ["Curvas", "Dados gerais", "Medidas"])
+        self.assertEqual(sheets["Dados gerais"][1][:2], ["Código", "58110002"])
+        self.assertEqual(sheets["Medidas"][1], ["Numero", "Data", "Cota", "Vazao", "Area", "Velocidade"])
+        self.assertEqual(len(sheets["Medidas"]), 2 + 64)
+        curvas = sheets["Curvas"]
+        self.assertEqual(curvas[2][:2], ["1", "11111111111"])
+        self.assertEqual(curvas[2][6:11], ["Potencial", "0.35", "38.50", "1.62", "0.99"])
+        self.assertEqual(curvas[10][1:4], ["Cota", "Vazao", "Desvio"])
+        self.assertEqual(len(curvas), 11 + 64)  # one deviation row per measurement
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -4,7 +4,10 @@
 
 #include "cli.h"
 #include "common/numtext.h"
+#include "curves/curvefile.h"
 #include "db/datamodule.h"
+#include "extrapolation/extrapolacoes.h"
+#include "fitting/analise.h"
 #include "reports/exportacoes.h"
 
 namespace tarvo::cli {
@@ -29,6 +32,69 @@ int exportMeasurements(const std::vector<std::string>& args) {
     return 0;
 }
 
+// The analysis of the curve file's station with its segments rebuilt.
+void carregarAnalise(fitting::Analise& analise, const ArgList& a) {
+    const int n = curves::CarregarCurvas(analise, a.required("--curves"), '.');
+    std::cerr << "Curvas carregadas: " << n << " trecho(s) da estação "
+              << analise.EstacaoAtual().Codigo << "\n";
+}
+
+int exportWorkbook(const std::vector<std::string>& args) {
+    ArgList a(args, {"--data", "--curves"}, {});
+    const std::string& arquivo = a.at(0, "o arquivo de saída");
+    db::TDM dm;
+    dm.open(a.required("--data"));
+    fitting::Analise analise(dm);
+    analise.Avisar = [](const std::string& m, const std::string&) { std::cerr << m << "\n"; };
+    carregarAnalise(analise, a);
+    reports::salvarDadosEstacao(arquivo, reports::dadosPlanilhaEstacao(dm, analise.IdEstacao(),
+                                                                       analise.Medidas,
+                                                                       analise.Trechos));
+    std::cerr << "Arquivo gravado com sucesso!\n";
+    return 0;
+}
+
+int exportExtrapolation(const std::vector<std::string>& args) {
+    ArgList a(args, {"--data", "--curves", "--segment", "--method", "--to", "--k"}, {});
+    const std::string& arquivo = a.at(0, "o arquivo de saída");
+    const auto trecho = parseInteger(a.required("--segment"));
+    if (!trecho) throw UsageError("número de trecho inválido: " + a.required("--segment"));
+    const auto alvo = parseNumber(a.required("--to"));
+    if (!alvo) throw UsageError("cota inválida para --to: " + a.required("--to"));
+    const std::string metodo = a.required("--method");
+    std::optional<double> k;
+    if (metodo == "manning") {
+        k = parseNumber(a.required("--k"));
+        if (!k) throw UsageError("valor inválido para --k: " + *a.option("--k"));
+    } else if (metodo != "log" && metodo != "stevens") {
+        throw UsageError("método desconhecido: " + metodo + " (log, stevens ou manning)");
+    } else if (a.option("--k")) {
+        throw UsageError("--k vale só para o método manning");
+    }
+
+    db::TDM dm;
+    dm.open(a.required("--data"));
+    fitting::Analise analise(dm);
+    analise.Avisar = [](const std::string& m, const std::string&) { std::cerr << m << "\n"; };
+    carregarAnalise(analise, a);
+    const int s = static_cast<int>(*trecho);
+    const uint32_t cor = 0x0000FF; // red; the file does not show it
+    int q = 0;
+    if (metodo == "log") {
+        q = extrapolation::ExtrapolarLogaritmica(analise, s, *alvo, cor);
+    } else if (metodo == "stevens") {
+        q = extrapolation::ExtrapolarStevens(analise, s, *alvo, cor);
+    } else {
+        const auto preparo = extrapolation::PrepararManning(analise, s, *alvo, cor);
+        q = extrapolation::ConcluirManning(analise, preparo, *k);
+    }
+    reports::exportarExtrapolacao(
+        arquivo, reports::extrapolacaoPlanilha(analise.EstacaoAtual().Codigo,
+                                               analise.Extrapolacoes.at(static_cast<size_t>(q - 1))));
+    std::cerr << "Arquivo gravado com sucesso!\n";
+    return 0;
+}
+
 const char* const kUsage =
     "export measurements --data DIR --station CODE OUT.xls\n"
     "  tarvo export workbook --data DIR --curves CURVEFILE OUT.xls\n"
@@ -40,6 +106,8 @@ int cmdExport(const std::vector<std::string>& args) {
     const std::string kind = args[0];
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (kind == "measurements") return exportMeasurements(rest);
+    if (kind == "workbook") return exportWorkbook(rest);
+    if (kind == "extrapolation") return exportExtrapolation(rest);
     throw UsageError("tipo de exportação desconhecido: " + kind);
 }
 
