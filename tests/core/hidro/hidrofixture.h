@@ -29,8 +29,10 @@ inline std::optional<std::filesystem::path> makeMdb() {
 inline std::string q(const std::string& s) {
     std::string r = "\"";
     for (char c : s) {
-        if (c == '"' || c == '\\') r += '\\';
-        r += c;
+        if (c == '\r') r += "\\r";
+        else if (c == '\n') r += "\\n";
+        else if (c == '"' || c == '\\') r += std::string("\\") + c;
+        else r += c;
     }
     return r + "\"";
 }
