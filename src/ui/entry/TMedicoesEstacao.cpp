@@ -38,6 +38,7 @@ TMedicoesEstacao::TMedicoesEstacao(QWidget* parent) : QDialog(parent) {
     grdMedidas->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdMedidas->setSelectionMode(QAbstractItemView::SingleSelection);
     grdMedidas->verticalHeader()->hide();
+    grdMedidas->horizontalHeader()->setStretchLastSection(true);
     grdMedidas->verticalHeader()->setDefaultSectionSize(20);
     grdMedidas->setColumnWidth(cNumero, 25);
     grdMedidas->setColumnWidth(cData, 80);
@@ -69,7 +70,7 @@ TMedicoesEstacao::TMedicoesEstacao(QWidget* parent) : QDialog(parent) {
             [this] { comando(this, [this] { boExportarmedidaClick(); }); });
     connect(grdMedidas, &QTableWidget::cellDoubleClicked, this,
             [this] { comando(this, [this] { bo_EditarMedidaClick(); }); });
-    resize(640, 420);
+    resize(600, 420);
 }
 
 void TMedicoesEstacao::mostrar(int64_t idEstacao, const QString& caption) {
@@ -96,7 +97,6 @@ void TMedicoesEstacao::reabrir() {
     grdMedidas->setRowCount(0);
     atualizarBotoes();
     medidas_ = app().dm.qu_medida1(idEstacao_);
-    char sep = separadorDecimal();
     grdMedidas->setRowCount(static_cast<int>(medidas_.size()));
     auto celula = [&](int row, int col, const std::string& text, Qt::Alignment al) {
         auto it = new QTableWidgetItem(qs(text));
@@ -105,16 +105,21 @@ void TMedicoesEstacao::reabrir() {
     };
     for (int r = 0; r < grdMedidas->rowCount(); ++r) {
         const auto& m = medidas_[static_cast<size_t>(r)];
-        celula(r, cNumero, entry::textoNumero(m.Numero, 0, sep), Qt::AlignHCenter);
-        celula(r, cCota, entry::textoNumero(m.Cota, 2, sep), Qt::AlignRight);
-        celula(r, cVazao, entry::textoNumero(m.Vazao, 2, sep), Qt::AlignRight);
-        celula(r, cArea, m.Area ? entry::textoNumero(*m.Area, 2, sep) : std::string(),
-               Qt::AlignRight);
-        celula(r, cVelocidade,
-               m.Velocidade ? entry::textoNumero(*m.Velocidade, 2, sep) : std::string(),
+        // the list shows the query's formats; the dialog shows every digit
+        celula(r, cNumero, ss(fmtNumber(m.Numero, 0)), Qt::AlignHCenter);
+        celula(r, cCota, ss(fmtNumber(m.Cota, 2)), Qt::AlignRight);
+        celula(r, cVazao, ss(fmtNumber(m.Vazao, 2)), Qt::AlignRight);
+        celula(r, cArea, m.Area ? ss(fmtNumber(*m.Area, 2)) : std::string(), Qt::AlignRight);
+        celula(r, cVelocidade, m.Velocidade ? ss(fmtNumber(*m.Velocidade, 2)) : std::string(),
                Qt::AlignRight);
         celula(r, cData, m.Data ? m.Data->display() : std::string(), Qt::AlignLeft);
     }
+    for (int c = cCota; c < cCount; ++c) {
+        grdMedidas->resizeColumnToContents(c);
+        grdMedidas->setColumnWidth(c, std::max(grdMedidas->columnWidth(c), 64));
+    }
+    grdMedidas->resizeColumnToContents(cNumero);
+    grdMedidas->setColumnWidth(cNumero, std::max(25, grdMedidas->columnWidth(cNumero)));
     // stay on the same measurement, or on the same line when it is gone
     if (!(atual && selecionarMedida(atual->Id_medida)) && grdMedidas->rowCount() > 0 &&
         linhaAntiga >= 0)

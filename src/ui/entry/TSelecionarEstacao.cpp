@@ -84,16 +84,23 @@ TSelecionarEstacao::TSelecionarEstacao(QWidget* parent) : QDialog(parent) {
     FormShow();
 }
 
+void TSelecionarEstacao::aplicarLarguras(const int* widths) {
+    for (int c = 0; c < cCount; ++c) {
+        lstEstacao->setColumnHidden(c, widths[c] == 0);
+        if (widths[c]) lstEstacao->setColumnWidth(c, widths[c]);
+    }
+    // long national codes are not cut: the code column grows to show them whole
+    lstEstacao->resizeColumnToContents(cCodigo);
+    lstEstacao->setColumnWidth(cCodigo, std::max(widths[cCodigo], lstEstacao->columnWidth(cCodigo)));
+}
+
 void TSelecionarEstacao::FormShow() {
     const int widths[cCount] = {80, 154, 146, 0, 0, 0, 0};
     lstEstacao->setHeaderLabels({QStringLiteral("Código"), QStringLiteral("Descrição"),
                                  QStringLiteral("Rio"), QStringLiteral("#Med"),
                                  QStringLiteral("Código"), QStringLiteral("Código"),
                                  QStringLiteral("Perfil")});
-    for (int c = 0; c < cCount; ++c) {
-        lstEstacao->setColumnHidden(c, widths[c] == 0);
-        if (widths[c]) lstEstacao->setColumnWidth(c, widths[c]);
-    }
+    aplicarLarguras(widths);
 }
 
 void TSelecionarEstacao::colunasBanco() {
@@ -102,10 +109,7 @@ void TSelecionarEstacao::colunasBanco() {
                                  QStringLiteral("Rio"), QStringLiteral("#Med"),
                                  QStringLiteral("#P"), QStringLiteral("Código"),
                                  QStringLiteral("Perfil")});
-    for (int c = 0; c < cCount; ++c) {
-        lstEstacao->setColumnHidden(c, widths[c] == 0);
-        if (widths[c]) lstEstacao->setColumnWidth(c, widths[c]);
-    }
+    aplicarLarguras(widths);
 }
 
 void TSelecionarEstacao::reabrir() {

@@ -50,6 +50,7 @@ signals:
 
 private:
     void lstEstacaoClick(QTreeWidgetItem* item);
+    void aplicarLarguras(const int* widths);
     void bo_OkClick();
     std::vector<db::EstacaoLista> linhas_;
     std::optional<int64_t> ultimaLinha_;
