@@ -1,20 +1,27 @@
 // Cross-section geometry at a stage, and the extrapolation of a fitted segment:
 // tarvo geometry, tarvo extrapolate.
+#include <cmath>
+#include <iostream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "cli.h"
 #include "common/json.h"
 #include "common/numtext.h"
+#include "curves/curvefile.h"
 #include "db/datamodule.h"
+#include "extrapolation/extrapolacoes.h"
 #include "extrapolation/geometria.h"
+#include "fitting/analise.h"
 
 namespace tarvo::cli {
 namespace {
 
 double numero(const std::string& texto, const char* opcao) {
     auto v = parseNumber(texto);
-    if (!v) throw UsageError(std::string("valor inválido para ") + opcao + ": " + texto);
+    if (!v || !std::isfinite(*v))
+        throw UsageError(std::string("valor inválido para ") + opcao + ": " + texto);
     return *v;
 }
 
@@ -28,6 +35,7 @@ db::Estacao estacaoPorCodigo(db::TDM& dm, const std::string& texto) {
 
 int cmdGeometry(const std::vector<std::string>& args) {
     ArgList a(args, {"--data", "--station", "--stage"}, {"--json"});
+    if (!a.positional().empty()) throw UsageError("argumento inesperado: " + a.positional()[0]);
     const double cota = numero(a.required("--stage"), "--stage");
     db::TDM dm;
     dm.open(a.required("--data"));
@@ -62,7 +70,144 @@ int cmdGeometry(const std::vector<std::string>& args) {
     return 0;
 }
 
+// Loads a curve file into a fresh analysis of the station it names, as the
+// "Carregar curvas" command does.
+// The command line writes and reads numbers with a decimal point.
+void carregarCurvas(fitting::Analise& analise, const std::string& arquivo) {
+    curves::CarregarCurvas(analise, arquivo, '.');
+}
+
+// Removes the mandatory-point rows an analysis wrote, so a command leaves the
+// table as it found it.
+void removerPontosObrigatorios(fitting::Analise& analise) {
+    if (analise.IdEstacao() == 0) return;
+    auto st = analise.dm().db().prepare(
+        "DELETE FROM Medida WHERE Estacao = :est AND Ponto_obrigatorio <> 0");
+    st.bind(":est", analise.IdEstacao());
+    st.run();
+}
+
+const char* nomeMetodo(int metodo) {
+    switch (metodo) {
+    case fitting::ExtrapLogaritmica: return "log";
+    case fitting::ExtrapStevens: return "stevens";
+    default: return "manning";
+    }
+}
+
+void escreverJson(const fitting::tExtrapolacao& q, int segmento) {
+    const bool secao = q.Metodo != fitting::ExtrapLogaritmica;
+    JsonWriter w;
+    w.beginObject();
+    w.key("method").value(nomeMetodo(q.Metodo));
+    w.key("segment").value(segmento);
+    w.key("k");
+    if (q.Metodo == fitting::ExtrapManning)
+        w.value(q.KManning);
+    else
+        w.null();
+    w.key("points").beginArray();
+    for (int j = 0; j < fitting::kPontosExtrapolacao; ++j) {
+        const auto& p = q.PontosExtrapolados[j];
+        w.beginObject();
+        w.key("stage").value(p.Cota);
+        w.key("discharge").value(p.Vazao);
+        w.key("area");
+        if (secao) w.value(q.AreaMolhada[j]); else w.null();
+        w.key("conveyance");
+        if (secao) w.value(q.FatorConducao[j]); else w.null();
+        w.endObject();
+    }
+    w.endArray();
+    w.endObject();
+    out(w.str() + "\n");
+}
+
+void escreverTexto(const fitting::tExtrapolacao& q, int segmento, const fitting::Analise& analise,
+                   const extrapolation::KManningMedicoes* k) {
+    static const char* nomes[] = {"", "logarítmica", "Stevens", "Manning"};
+    const bool secao = q.Metodo != fitting::ExtrapLogaritmica;
+    std::string t = "Extrapolação " + std::string(nomes[q.Metodo]) + " do trecho " +
+                    std::to_string(segmento) + " até " +
+                    shortest(q.PontosExtrapolados.back().Cota) + " cm";
+    if (q.Metodo == fitting::ExtrapManning) t += ", K = " + shortest(q.KManning);
+    t += "\n";
+    t += secao ? "Cota\tVazão\tÁrea\tFator de condução\n" : "Cota\tVazão\n";
+    for (int j = 0; j < fitting::kPontosExtrapolacao; ++j) {
+        const auto& p = q.PontosExtrapolados[j];
+        t += shortest(p.Cota) + "\t" + fixed(p.Vazao, 3);
+        if (secao) t += "\t" + fixed(q.AreaMolhada[j], 2) + "\t" + fixed(q.FatorConducao[j], 3);
+        t += "\n";
+    }
+    if (k) {
+        // The K that reproduces each measurement, to help choose the one to use.
+        t += "\nK das medições\nNúmero\tCota\tVazão\tK\n";
+        for (size_t i = 0; i < k->KMedicao.size(); ++i) {
+            const auto& m = analise.Medidas[i];
+            t += shortest(m.Numero) + "\t" + shortest(m.Cota) + "\t" + fixed(m.Vazao, 3) + "\t" +
+                 fixed(k->KMedicao[i], 4) + "\n";
+        }
+    }
+    out(t);
+}
+
+int cmdExtrapolate(const std::vector<std::string>& args) {
+    ArgList a(args, {"--data", "--curves", "--segment", "--method", "--to", "--k"}, {"--json"});
+    const std::string metodo = a.required("--method");
+    if (metodo != "log" && metodo != "stevens" && metodo != "manning")
+        throw UsageError("método desconhecido: " + metodo + " (log, stevens ou manning)");
+    const std::string textoTrecho = a.required("--segment");
+    const auto segmento = parseInteger(textoTrecho);
+    if (!segmento || *segmento < 1) throw UsageError("número de trecho inválido: " + textoTrecho);
+    const double alvo = numero(a.required("--to"), "--to");
+    std::optional<double> k;
+    if (auto tk = a.option("--k")) k = numero(*tk, "--k");
+    if (metodo == "manning" && !k) throw UsageError("o método de Manning precisa de --k K");
+    if (metodo != "manning" && k) throw UsageError("--k só vale para o método de Manning");
+    const std::string arquivo = a.required("--curves");
+    if (!a.positional().empty()) throw UsageError("argumento inesperado: " + a.positional()[0]);
+
+    db::TDM dm;
+    dm.open(a.required("--data"));
+    fitting::Analise analise(dm);
+    analise.Avisar = [](const std::string& m, const std::string&) { std::cerr << m << "\n"; };
+    struct Limpeza {
+        fitting::Analise& an;
+        ~Limpeza() {
+            try {
+                removerPontosObrigatorios(an);
+            } catch (...) {
+            }
+        }
+    } limpeza{analise};
+
+    carregarCurvas(analise, arquivo);
+    const int s = static_cast<int>(*segmento);
+    const uint32_t cor = 0; // the command line draws nothing
+    int q = 0;
+    std::optional<extrapolation::KManningMedicoes> kMedicao;
+    if (metodo == "log") {
+        q = extrapolation::ExtrapolarLogaritmica(analise, s, alvo, cor);
+    } else if (metodo == "stevens") {
+        q = extrapolation::ExtrapolarStevens(analise, s, alvo, cor);
+    } else {
+        auto preparo = extrapolation::PrepararManning(analise, s, alvo, cor);
+        kMedicao = preparo.K;
+        q = extrapolation::ConcluirManning(analise, preparo, *k);
+    }
+    const auto& registro = analise.Extrapolacoes[static_cast<size_t>(q - 1)];
+    if (a.flag("--json"))
+        escreverJson(registro, s);
+    else
+        escreverTexto(registro, s, analise, kMedicao ? &*kMedicao : nullptr);
+    return 0;
+}
+
 Registrar r1("geometry", "geometry --data DIR --station CODE --stage STAGE_CM [--json]", cmdGeometry);
+Registrar r2("extrapolate",
+             "extrapolate --data DIR --curves CURVEFILE --segment N --method log|stevens|manning "
+             "--to STAGE_CM [--k K] [--json]",
+             cmdExtrapolate);
 
 } // namespace
 } // namespace tarvo::cli
