@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QColorDialog>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
 #include <QLocale>
@@ -311,6 +312,7 @@ Grafico::Grafico(QWidget* parent) : QWidget(parent) {
     plot_ = new QCustomPlot(this);
     lay->addWidget(plot_);
     plot_->setNoAntialiasingOnDrag(true);
+    plot_->setMouseTracking(true); // the position under the pointer is followed without a button
 
     QFont f = chartFont();
     for (QCPAxis* a : {plot_->xAxis, plot_->yAxis}) {
@@ -558,6 +560,22 @@ bool Grafico::saveImage(const QString& path) const {
     QString ext = QFileInfo(path).suffix().toLower();
     if (ext == "bmp") return plot_->saveBmp(path, plot_->width(), plot_->height());
     return plot_->savePng(path, plot_->width(), plot_->height());
+}
+
+bool Grafico::salvarFigura(const QString& titulo) {
+    QFileDialog dlg(this, titulo);
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setNameFilter("Arquivo BMP (*.bmp)");
+    dlg.setDefaultSuffix("bmp");
+    dlg.selectFile("");
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
+    QString arquivo = dlg.selectedFiles().first();
+    if (!plot_->saveBmp(arquivo, plot_->width(), plot_->height())) {
+        mostrarErro(this, "Erro", QString("Não foi possível gravar o arquivo %1").arg(arquivo));
+        return false;
+    }
+    return true;
 }
 
 void Grafico::copyToClipboard() const { QApplication::clipboard()->setImage(image()); }

@@ -73,6 +73,7 @@ public:
     // the pointer is inside the plotting area.
     std::optional<QPointF> lastMousePosition() const { return lastPos_; }
     void setLastMousePosition(const QPointF& p) { lastPos_ = p; }
+    void clearLastMousePosition() { lastPos_.reset(); }
     // Index of the item nearest (in pixels) to the last mouse position.
     std::optional<std::size_t> nearestToLastPosition() const;
     // Pixel rectangle of the plotting area inside plotWidget().
@@ -95,6 +96,10 @@ public:
     // Saves the chart as PNG or BMP, chosen by the file extension (".bmp" or
     // anything else: PNG); false when the file cannot be written.
     bool saveImage(const QString& path) const;
+    // Asks for a file with the save dialog (caption `titulo`, empty name,
+    // default extension "bmp", filter "Arquivo BMP") and saves the chart there
+    // as a bitmap. False when cancelled or not written (with a message then).
+    bool salvarFigura(const QString& titulo);
     // Puts the chart's picture on the clipboard.
     void copyToClipboard() const;
     // Puts the picture of any widget's client area (e.g. a whole analysis

@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -78,7 +79,7 @@ class TestGrafico : public QObject {
         g->resize(640, 480);
         g->setAxisCaptions("Vazão (m³/s)", "Cota (cm)");
         g->show();
-        QTest::qWaitForWindowExposed(g);
+        (void)QTest::qWaitForWindowExposed(g);
         desenhar(g->model());
         g->replot();
         return g;
@@ -141,6 +142,21 @@ void TestGrafico::marginsAndPictures() {
         QCOMPARE(lida.size(), g->plotWidget()->size());
     }
     QVERIFY(!g->saveImage(QString::fromStdString((dir / "nao/existe/x.png").string())));
+
+    // through the save dialog: the extension is added when left out
+    QString semExtensao = QString::fromStdString((dir / "cota_vazao").string());
+    test::quandoModal([semExtensao](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        QVERIFY(d);
+        QCOMPARE(d->windowTitle(), QString("Salvar gráfico Cota x Vazão"));
+        d->selectFile(semExtensao);
+        static_cast<QDialog*>(d)->accept(); // runs the file dialog's own accept
+    });
+    QVERIFY(g->salvarFigura("Salvar gráfico Cota x Vazão"));
+    QImage bmp(semExtensao + ".bmp");
+    QCOMPARE(bmp.size(), g->plotWidget()->size());
+    test::quandoModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    QVERIFY(!g->salvarFigura("Salvar gráfico Cota x Área"));
 }
 
 void TestGrafico::zoomRectangleStackAndBack() {
