@@ -12,8 +12,10 @@ void exportarMedicoesEstacao(db::TDM& dm, int64_t idEstacao, const std::filesyst
 TrechoPlanilha trechoPlanilha(const fitting::TTrecho& t) {
     TrechoPlanilha p;
     p.Algoritmo = t.Algoritmo;
-    p.Grau = std::clamp(t.Grau, 0, fitting::kNumCoeficientes - 1);
-    p.ParmPoli.assign(t.ParmPoli.begin(), t.ParmPoli.begin() + p.Grau + 1);
+    // A polynomial whose fit failed keeps its degree of -1 and lists no coefficient.
+    p.Grau = t.Grau;
+    const int n = std::clamp(t.Grau + 1, 0, fitting::kNumCoeficientes);
+    p.ParmPoli.assign(t.ParmPoli.begin(), t.ParmPoli.begin() + n);
     p.H0 = t.H0;
     p.A = t.A;
     p.N = t.N;
