@@ -463,7 +463,7 @@ void TTelaMedicao::elevarEixos(double vazao, double cota) {
     if (cota > m.scaleY().rangeHigh()) m.scaleY().setRangeHigh(cota * 1.03);
 }
 
-void TTelaMedicao::TracarPontosTrecho(int k) {
+void TTelaMedicao::marcarPontosTrecho(int k) {
     auto& t = analise_->Trecho(k);
     if (t.Pontos.empty()) return;
     auto& m = grafico->model();
@@ -473,6 +473,10 @@ void TTelaMedicao::TracarPontosTrecho(int k) {
         m.markAt(p.Vazao, p.Cota, p.Ponto_obrigatorio < 1 ? views::MarkCross : views::MarkDiamond);
         elevarEixos(p.Vazao, p.Cota);
     }
+}
+
+void TTelaMedicao::TracarPontosTrecho(int k) {
+    marcarPontosTrecho(k);
     // deviation texts of the segment's points that are in the measurement list
     analise_->TracarPontosTrecho(k);
 }
@@ -685,17 +689,15 @@ void TTelaMedicao::Seleodeparmetros1Click() {
     }
     QApplication::restoreOverrideCursor();
     if (!r.Adicionado) {
-        // only the new segment goes; the earlier ones stay drawn and listed
+        // only the new segment went (the engine said why); the earlier ones
+        // stay drawn and listed
         m.restoreMarker();
         grafico->replot();
-        mostrarMensagem(this, QStringLiteral("Atenção"),
-                        QStringLiteral("O trecho selecionou menos de 2 pontos e foi descartado; "
-                                       "os trechos anteriores continuam."));
         AtualizaDesvios();
         return;
     }
     int k = r.Trecho;
-    TracarPontosTrecho(k);
+    marcarPontosTrecho(k);  // the engine's run has refreshed the deviation texts
     TracarCurvaTrecho(k);
     if (ganchos.MontaDadosCurva) ganchos.MontaDadosCurva(k, r.Validade);
     a.AjusteFeito = true;

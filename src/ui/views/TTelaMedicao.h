@@ -6,6 +6,8 @@
 // window. The station analysis itself (segments, deviations, exclusions) is
 // the engine's fitting::Analise; this window only calls its routines and
 // draws what they give back.
+#include <QMenuBar>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -180,12 +182,13 @@ private:
     void recolocarMarcador();
     void verificarListaVazia();
     void elevarEixos(double vazao, double cota);
+    void marcarPontosTrecho(int k);
 
     std::unique_ptr<fitting::Analise> analise_;
     int64_t idEstacao_ = 0;
     bool aberta_ = false;
     std::optional<size_t> pos_;
-    QMenuBar* barra_ = nullptr;
+    QPointer<QMenuBar> barra_;
     QList<QMenu*> menusPagina_[4];
     QList<QMenu*> mesclados_;
     TCriterioExclusao* exclusao_ = nullptr;
