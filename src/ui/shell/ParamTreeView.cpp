@@ -79,10 +79,14 @@ QString ParamTreeView::renderable(const QString& text) {
         {"silver", "#c0c0c0"}, {"red", "#ff0000"},   {"lime", "#00ff00"},  {"yellow", "#ffff00"},
         {"blue", "#0000ff"},  {"fuchsia", "#ff00ff"}, {"aqua", "#00ffff"}, {"white", "#ffffff"},
     };
+    // FONT sizes of the stored texts are point sizes, not HTML's 1..7 scale
+    static const QRegularExpression fontSize(QStringLiteral("size\\s*=\\s*\"(\\d+)\""),
+                                             QRegularExpression::CaseInsensitiveOption);
     QString out = text;
-    QRegularExpressionMatchIterator it = colourName.globalMatch(text);
+    out.replace(fontSize, QStringLiteral("style=\"font-size:\\1pt\""));
+    QRegularExpressionMatchIterator it = colourName.globalMatch(out);
     // replace from the end so earlier offsets stay valid
-    std::vector<QRegularExpressionMatch> ms;
+    std::vector<QRegularExpressionMatch> ms; // on `out`, after the size rewrite
     while (it.hasNext()) ms.push_back(it.next());
     for (auto m = ms.rbegin(); m != ms.rend(); ++m) {
         auto f = names.find(m->captured(2).toLower());

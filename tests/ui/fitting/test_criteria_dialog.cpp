@@ -205,6 +205,8 @@ void TestCriteriaDialog::anchorsAreFoundWhereTheyAreDrawn() {
     QCOMPARE(found, QString("cota_inicio"));
     QVERIFY(t.anchorAt(QPoint(r.left() + 2, r.center().y())).isEmpty()); // over "de "
     QVERIFY(ParamTreeView::renderable("<FONT color=\"clGray\">x</FONT>").contains("#808080"));
+    QCOMPARE(ParamTreeView::renderable("<font face=\"Arial\" size = \"8\"><b>1 X</b></font>"),
+             QString("<font face=\"Arial\" style=\"font-size:8pt\"><b>1 X</b></font>"));
 }
 
 QTEST_MAIN(TestCriteriaDialog)
