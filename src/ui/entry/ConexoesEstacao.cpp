@@ -69,13 +69,17 @@ void BitBtn3Click(TInicial* w) {
     comando(w, [lista] { lista->reabrir(); });
 }
 
-void Estao1Click(TInicial*) {
+bool criarEstacaoComCodigo() {
     auto codigo = TDigitarCodigoEstacao::instance();
-    if (!codigo->pedir()) return;
+    if (!codigo->pedir()) return false;
     auto dlg = TDigitarEstacao::instance();
     dlg->inserir(codigo->codigo);
     dlg->setCodigoSomenteLeitura(false);
-    dlg->executar();
+    return dlg->executar();
+}
+
+void Estao1Click(TInicial*) {
+    criarEstacaoComCodigo();
     // the new station is listed from the list's next refresh on
 }
 

@@ -18,6 +18,10 @@ void BitBtn3Click(TInicial* w);          // edit the selected station
 void Estao1Click(TInicial* w);           // new station, code asked first
 void Mediesdeestao1Click(TInicial* w);   // measurements of the selected station
 
+// "&Criar estação" for any main window: asks a free code, then the station
+// dialog with it. True when a station was posted.
+bool criarEstacaoComCodigo();
+
 // The hidden edit button of the toolbar (created by conectarComandosEstacao).
 QPushButton* botaoEditarEstacao(TInicial* w);
 
