@@ -2,6 +2,7 @@
 // Builds small databases in the Hidro schema for the tests, through the
 // shared .mdb writer (python3 make_mdb.py). Values are JSON literals.
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -197,18 +198,24 @@ public:
     }
 
     // Writes the .mdb; fails the test when the writer refuses the spec.
+    // The same spec is written once per test program and shared (read only).
     std::filesystem::path build(const TempDir& dir, const std::string& nome = "hidro.mdb") const {
-        auto spec = dir / (nome + ".json");
-        auto out = dir / nome;
-        writeFile(spec, json());
+        static TempDir cacheDir;
+        static std::map<std::string, std::filesystem::path> cache;
+        const std::string texto = json();
+        if (auto it = cache.find(texto); it != cache.end()) return it->second;
+        (void)dir;
+        auto spec = cacheDir / (std::to_string(cache.size()) + nome + ".json");
+        auto out = cacheDir / (std::to_string(cache.size()) + nome);
+        writeFile(spec, texto);
         std::string saida;
         int rc = runCommand("python3 '" + makeMdb()->string() + "' '" + spec.string() + "' '" +
                                 out.string() + "' 2>&1",
                             &saida);
         EXPECT_EQ(rc, 0) << saida;
+        if (rc == 0) cache[texto] = out;
         return out;
     }
-
     std::vector<TabelaSpec> tabelas;
 
 private:

@@ -1,0 +1,366 @@
+// Copies from a Hidro file into the local database: measurements, profiles,
+// rivers; what is created, replaced, kept and rolled back.
+#include <gtest/gtest.h>
+
+#include "common/error.h"
+#include "db/datamodule.h"
+#include "hidrofixture.h"
+#include "import/hidro/importacao.h"
+
+using namespace tarvo;
+using namespace tarvo::import::hidro;
+using tarvo::test::HidroSpec;
+using tarvo::test::NUL;
+using tarvo::test::q;
+using tarvo::test::TempDir;
+
+namespace {
+
+const std::string kNomeLongo = "ESTAÇÃO FLUVIOMÉTRICA DE PONTE NOVA DO PARAÍSO";  // 47 characters
+const std::string kRioLongo = "RIO SÃO FRANCISCO VERDADEIRO DO NORTE";
+
+// 100 on river 9000 (in Rio), 200 on river 7777 (absent from Rio), 300 with
+// a duplicated measurement number, 400 without profiles.
+HidroSpec spec() {
+    HidroSpec s;
+    s.rio(9000, kRioLongo).rio(9100, "RIO PEQUENO");
+    s.estacao(100, kNomeLongo, "9000")
+        .estacao(200, "SEM RIO NO HIDRO", "7777")
+        .estacao(300, "NÚMEROS REPETIDOS", "9100")
+        .estacao(400, "SEM PERFIS", NUL);
+    using M = HidroSpec::Med;
+    { M m{100, "12"}; m.cota = "151"; m.vazao = "33.75"; m.area = "40.5"; m.vel = "0.83";
+      m.data = q("1999-03-04"); s.medicao(m); }
+    { M m{100, "11"}; m.data = NUL; m.area = NUL; m.vel = NUL; s.medicao(m); }
+    { M m{100, "13"}; m.removido = 1; s.medicao(m); }           // listed and copied
+    { M m{100, "14"}; m.repetido = 1; s.medicao(m); }           // never copied
+    { M m{100, "20"}; m.temporario = 0; m.nivel = 2; s.medicao(m); }
+    s.medicao(M{200, "1"}).medicao(M{200, "2"});
+    s.medicao(M{300, "1"}).medicao(M{300, "2"}).medicao(M{300, "1"});
+    s.medicao(M{400, "1"});
+    using P = HidroSpec::Perf;
+    s.perfil(P{50, 100, "7", q("2001-01-01")}).perfil(P{51, 100, "7", q("2001-01-02")});
+    s.perfil(P{52, 100, "8", q("2002-01-01")});
+    s.perfil(P{53, 100, NUL, q("2003-01-01")});
+    s.perfil(P{60, 200, "1"});
+    s.vertical(50, 20, 400).vertical(50, 0, 500).vertical(51, 10, 300);
+    s.vertical(52, 1, 1).vertical(52, 2, 2);
+    s.vertical(53, 3, 33);
+    s.vertical(60, 0, 0);
+    return s;
+}
+
+struct Local {
+    TempDir dir;
+    db::TDM dm;
+    Local() { dm.open(dir.path()); }
+
+    int64_t estacao(int64_t codigo, std::optional<double> rio = std::nullopt) {
+        db::Estacao e;
+        e.Codigo = codigo;
+        e.Descricao = "LOCAL";
+        e.Rio = rio;
+        return dm.insertEstacao(e);
+    }
+    void medida(int64_t est, double num, double obrig = 0) {
+        db::Medida m;
+        m.Estacao = static_cast<double>(est);
+        m.Numero = num;
+        m.Cota = 1;
+        m.Vazao = 2;
+        m.Ponto_obrigatorio = obrig;
+        dm.insertMedida(m);
+    }
+    void ponto(int64_t est, double x) {
+        db::Ponto p;
+        p.Estacao = static_cast<double>(est);
+        p.X = x;
+        p.Y = x * 2;
+        dm.insertPonto(p);
+    }
+    // The whole local database as text, to compare before and after.
+    std::string retrato() {
+        std::string r;
+        for (const char* sql :
+             {"SELECT IdEstacao, Rio, Codigo, Descricao FROM Estacao ORDER BY IdEstacao",
+              "SELECT Estacao, Numero, Data, Cota, Vazao, Area, Velocidade, Ponto_obrigatorio"
+              " FROM Medida ORDER BY Id_medida",
+              "SELECT Estacao, X, Y, Perfil FROM Ponto ORDER BY IdPonto",
+              "SELECT IdRio, Nome FROM Rio ORDER BY IdRio"}) {
+            auto st = dm.db().prepare(sql);
+            while (st.step()) {
+                for (int c = 0; c < st.columnCount(); ++c)
+                    r += (st.isNull(c) ? "NULL" : st.getText(c)) + "|";
+                r += "\n";
+            }
+            r += "--\n";
+        }
+        return r;
+    }
+};
+
+} // namespace
+
+TEST(HidroImportacao, MedicoesSubstituemAsDaEstacao) {
+    SKIP_WITHOUT_MAKE_MDB();
+    TempDir tmp;
+    auto h = ArquivoHidro::abrir(spec().build(tmp).string());
+    Local l;
+    int64_t id = l.estacao(100, 9000);
+    l.dm.insertRio(db::Rio{9000, "NOME LOCAL"});
+    l.medida(id, 1);
+    l.medida(id, 2, 3);  // a mandatory-point copy goes too
+    int64_t outra = l.estacao(555);
+    l.medida(outra, 1);
+
+    std::vector<int> progresso;
+    HidroHooks hooks;
+    hooks.progress = [&](int p) { progresso.push_back(p); };
+    auto r = importaMedicoes(l.dm, h, 100, Situacao::Novo, Consistencia::Bruto, hooks);
+    EXPECT_FALSE(r.estacaoCriada);
+    EXPECT_FALSE(r.rioCriado);
+    EXPECT_EQ(r.idEstacao, id);
+    EXPECT_EQ(r.inseridos, 3);
+    EXPECT_EQ(r.mensagem, "Total de registros para a estação 100 " + kNomeLongo + ": 3");
+    EXPECT_EQ(r.caixa, Caixa::Confirmacao);
+    EXPECT_EQ(progresso, (std::vector<int>{33, 66, 100}));
+
+    auto m = l.dm.qu_medida1(id);
+    ASSERT_EQ(m.size(), 3u);
+    EXPECT_EQ(m[0].Numero, 11);
+    EXPECT_FALSE(m[0].Data);             // no date in Hidro: empty Data
+    EXPECT_FALSE(m[0].Area);
+    EXPECT_FALSE(m[0].Velocidade);
+    EXPECT_EQ(m[1].Numero, 12);
+    EXPECT_EQ(m[1].Data, (Date{1999, 3, 4}));
+    EXPECT_EQ(m[1].Cota, 151);
+    EXPECT_EQ(m[1].Vazao, 33.75);
+    EXPECT_EQ(m[1].Area, 40.5);
+    EXPECT_EQ(m[1].Velocidade, 0.83);
+    EXPECT_EQ(m[2].Numero, 13);          // removed in Hidro, but listed: copied
+    for (auto& x : m) EXPECT_EQ(x.Ponto_obrigatorio, 0);
+    EXPECT_EQ(l.dm.qu_medida1(outra).size(), 1u);
+    EXPECT_EQ(l.dm.rioPorId(9000)->Nome, "NOME LOCAL");  // an existing river is kept
+
+    // The same group again gives the same rows.
+    importaMedicoes(l.dm, h, 100, Situacao::Novo, Consistencia::Bruto);
+    EXPECT_EQ(l.dm.qu_medida1(id).size(), 3u);
+}
+
+TEST(HidroImportacao, EstacaoERioCriados) {
+    SKIP_WITHOUT_MAKE_MDB();
+    TempDir tmp;
+    auto h = ArquivoHidro::abrir(spec().build(tmp).string());
+    Local l;
+    auto r = importaMedicoes(l.dm, h, 100, Situacao::Permanente, Consistencia::Consistido);
+    EXPECT_TRUE(r.estacaoCriada);
+    EXPECT_TRUE(r.rioCriado);
+    auto e = l.dm.estacaoPorCodigo(100);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(e->Descricao, db::cutText(kNomeLongo, 30));
+    EXPECT_EQ(e->Rio, 9000.0);
+    EXPECT_EQ(l.dm.rioPorId(9000)->Nome, db::cutText(kRioLongo, 30));
+    EXPECT_EQ(l.dm.qu_medida1(e->IdEstacao).size(), 1u);
+
+    // A river code Hidro does not know.
+    auto r2 = importaMedicoes(l.dm, h, 200, Situacao::Novo, Consistencia::Bruto);
+    EXPECT_TRUE(r2.rioCriado);
+    EXPECT_EQ(l.dm.rioPorId(7777)->Nome, kSemRioDefinido);
+    // No river code at all: the station has no river and no river is made.
+    auto r3 = importaMedicoes(l.dm, h, 400, Situacao::Novo, Consistencia::Bruto);
+    EXPECT_TRUE(r3.estacaoCriada);
+    EXPECT_FALSE(r3.rioCriado);
+    EXPECT_FALSE(l.dm.estacaoPorCodigo(400)->Rio);
+    EXPECT_EQ(l.dm.qu_rio1().size(), 2u);
+
+    // A code missing from the Hidro station table.
+    EXPECT_THROW(importaMedicoes(l.dm, h, 999, Situacao::Novo, Consistencia::Bruto), Error);
+}
+
+TEST(HidroImportacao, GrupoVazio) {
+    SKIP_WITHOUT_MAKE_MDB();
+    TempDir tmp;
+    auto h = ArquivoHidro::abrir(spec().build(tmp).string());
+    Local l;
+    auto r = importaMedicoes(l.dm, h, 100, Situacao::Importado, Consistencia::Bruto);
+    EXPECT_TRUE(r.semRegistros);
+    EXPECT_EQ(r.mensagem, kMsgSemRegistros);
+    EXPECT_EQ(r.caption, "");
+    // The station and its river are created all the same, without measurements.
+    ASSERT_TRUE(l.dm.estacaoPorCodigo(100));
+    EXPECT_TRUE(l.dm.rioPorId(9000));
+
+    int64_t id = l.dm.estacaoPorCodigo(100)->IdEstacao;
+    l.medida(id, 5);
+    importaMedicoes(l.dm, h, 100, Situacao::Importado, Consistencia::Consistido);
+    EXPECT_EQ(l.dm.qu_medida1(id).size(), 1u);  // kept
+}
+
+TEST(HidroImportacao, NumeroRepetidoNaoAlteraNada) {
+    SKIP_WITHOUT_MAKE_MDB();
+    TempDir tmp;
+    auto h = ArquivoHidro::abrir(spec().build(tmp).string());
+    for (bool estacaoExiste : {true, false}) {
+        Local l;
+        if (estacaoExiste) {
+            int64_t id = l.estacao(300);
+            l.medida(id, 7);
+            l.medida(id, 8, 1);
+        }
+        const std::string antes = l.retrato();
+        try {
+            importaMedicoes(l.dm, h, 300, Situacao::Novo, Consistencia::Bruto);
+            ADD_FAILURE() << "imported a group with a repeated number";
+        } catch (const db::PostError& e) {
+            std::string m = e.what();
+            EXPECT_EQ(m.rfind("Já existe medida com esta numeração!", 0), 0u) << m;
+            EXPECT_NE(m.find("número 1"), std::string::npos) << m;
+            EXPECT_NE(m.find("nenhum dado foi alterado"), std::string::npos) << m;
+            EXPECT_EQ(e.caption(), "Erro!");
+        }
+        // Neither the old rows nor a created station or river change.
+        EXPECT_EQ(l.retrato(), antes);
+    }
+}
+
+TEST(HidroImportacao, PerfilSubstituiOsPontos) {
+    SKIP_WITHOUT_MAKE_MDB();
+    TempDir tmp;
+    auto h = ArquivoHidro::abrir(spec().build(tmp).string());
+    Local l;
+    int64_t id = l.estacao(100);
+    l.ponto(id, 99);  // from a .sec file: no profile
+    int64_t outra = l.estacao(555);
+    l.ponto(outra, 1);
+
+    auto perfis = h.ado_perfisHidro(100);
+    ASSERT_EQ(perfis.size(), 4u);
+    std::vector<int> progresso;
+    HidroHooks hooks;
+    hooks.progress = [&](int p) { progresso.push_back(p); };
+    // Survey 7 is made of two profiles (50 and 51), read together.
+    auto r = importaPerfil(l.dm, h, 100, perfis[0], hooks);
+    EXPECT_EQ(r.inseridos, 3);
+    EXPECT_EQ(r.mensagem, "Total de registros para a secao 100 " + kNomeLongo + ": 3");
+    EXPECT_EQ(progresso, (std::vector<int>{33, 66, 100}));
+    auto p = l.dm.qu_ponto1(id);
+    ASSERT_EQ(p.size(), 3u);
+    const double x[] = {0, 10, 20}, y[] = {500, 300, 400}, perfil[] = {50, 51, 50};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(p[i].X, x[i]);
+        EXPECT_EQ(p[i].Y, y[i]);
+        EXPECT_EQ(p[i].Perfil, perfil[i]);
+    }
+    EXPECT_EQ(l.dm.qu_ponto1(outra).size(), 1u);
+
+    // Another survey replaces them all.
+    importaLevantamento(l.dm, h, 100, 8);
+    ASSERT_EQ(l.dm.qu_ponto1(id).size(), 2u);
+    EXPECT_EQ(l.dm.qu_ponto1(id)[0].Perfil, 52.0);
+
+    // A profile without survey number brings its own verticals.
+    auto r3 = importaPerfil(l.dm, h, 100, perfis[3]);
+    EXPECT_EQ(r3.inseridos, 1);
+    EXPECT_EQ(l.dm.qu_ponto1(id)[0].Perfil, 53.0);
+
+    // A survey number the station does not have is refused with the list.
+    try {
+        importaLevantamento(l.dm, h, 100, 9);
+        ADD_FAILURE();
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("Levantamentos disponíveis: 7, 8."),
+                  std::string::npos)
+            << e.what();
+    }
+}
+
+TEST(HidroImportacao, PerfilSemVerticaisOuEstacaoSemPerfis) {
+    SKIP_WITHOUT_MAKE_MDB();
+    TempDir tmp;
+    auto h = ArquivoHidro::abrir(spec().build(tmp).string());
+    Local l;
+    int64_t id = l.estacao(100);
+    l.ponto(id, 1);
+    l.ponto(id, 2);
+    const std::string antes = l.retrato();
+
+    // A survey with no verticals leaves the cross-section as it was.
+    PerfilHidro vazio;
+    vazio.NumLevantamento = 42;
+    auto r = importaPerfil(l.dm, h, 100, vazio);
+    EXPECT_TRUE(r.semRegistros);
+    EXPECT_EQ(r.mensagem, kMsgSemPontos);
+    EXPECT_EQ(l.retrato(), antes);
+
+    // A station without profiles: the message, and the station is created.
+    auto r2 = importaLevantamento(l.dm, h, 400, 1);
+    EXPECT_EQ(r2.mensagem, kMsgSemPerfis);
+    EXPECT_EQ(r2.caption, "");
+    EXPECT_TRUE(r2.estacaoCriada);
+    EXPECT_TRUE(l.dm.qu_ponto1(r2.idEstacao).empty());
+}
+
+TEST(HidroImportacao, TabelaDeRios) {
+    SKIP_WITHOUT_MAKE_MDB();
+    TempDir tmp;
+    auto arq = spec().build(tmp);
+    Local l;
+    l.dm.insertRio(db::Rio{9100, "NOME ANTIGO"});
+    l.dm.insertRio(db::Rio{1, "SÓ LOCAL"});
+    auto r = ImportaDadosRio(l.dm, arq.string());
+    EXPECT_EQ(r.mensagem, "Dados atualizados!");
+    EXPECT_EQ(r.caption, "");
+    EXPECT_EQ(r.criados, 1);
+    EXPECT_EQ(r.atualizados, 1);
+    const std::string uma = l.retrato();
+    auto rios = l.dm.qu_rio1();
+    ASSERT_EQ(rios.size(), 3u);
+    EXPECT_EQ(l.dm.rioPorId(1)->Nome, "SÓ LOCAL");
+    EXPECT_EQ(l.dm.rioPorId(9100)->Nome, "RIO PEQUENO");
+    EXPECT_EQ(l.dm.rioPorId(9000)->Nome, db::cutText(kRioLongo, 30));
+    ImportaDadosRio(l.dm, arq.string());
+    EXPECT_EQ(l.retrato(), uma);
+
+    // A file that is not a Hidro database changes nothing.
+    EXPECT_THROW(ImportaDadosRio(l.dm, (tmp / "nada.mdb").string()), Error);
+    EXPECT_EQ(l.retrato(), uma);
+}
+
+TEST(HidroImportacao, LinhaDeComando) {
+    SKIP_WITHOUT_MAKE_MDB();
+    TempDir tmp;
+    auto arq = spec().build(tmp).string();
+    auto tool = tarvo::test::tarvoTool().string();
+    auto dados = (tmp / "dados").string();
+    std::string out;
+    ASSERT_EQ(tarvo::test::runCommand("'" + tool + "' init '" + dados + "' 2>&1", &out), 0) << out;
+
+    struct Caso { std::string args; int rc; std::string saida; };
+    const Caso casos[] = {
+        {"hidro stations '" + arq + "'", 0, "100\t" + kNomeLongo + "\t" + kRioLongo},
+        {"hidro stations '" + arq + "' --json", 0, "\"levantamento\":7"},
+        {"hidro import-measurements '" + arq + "' --data '" + dados +
+             "' --station 100 --situation Novo --consistency Bruto",
+         0, "Total de registros para a estação 100 " + kNomeLongo + ": 3"},
+        {"hidro import-measurements '" + arq + "' --data '" + dados +
+             "' --station 100 --situation novo --consistency Bruto",
+         2, ""},
+        {"hidro import-measurements '" + arq + "' --data '" + dados +
+             "' --station 300 --situation Novo --consistency Bruto",
+         1, "Já existe medida com esta numeração!"},
+        {"hidro import-profile '" + arq + "' --data '" + dados + "' --station 100 --survey 7", 0,
+         "Total de registros para a secao 100 " + kNomeLongo + ": 3"},
+        {"hidro import-rivers '" + arq + "' --data '" + dados + "'", 0, "Dados atualizados!"},
+        {"hidro import-rivers /etc/hostname --data '" + dados + "'", 1,
+         "não é um banco de dados do MS Access"},
+        {"hidro frobnicate x", 2, ""},
+    };
+    for (auto& c : casos) {
+        int rc = tarvo::test::runCommand("'" + tool + "' " + c.args + " 2>&1", &out);
+        EXPECT_EQ(rc, c.rc) << c.args << "\n" << out;
+        EXPECT_NE(out.find(c.saida), std::string::npos) << c.args << "\n" << out;
+    }
+    out.clear();
+    tarvo::test::runCommand("'" + tool + "' stations --data '" + dados + "'", &out);
+    EXPECT_NE(out.find("100\t" + db::cutText(kNomeLongo, 30)), std::string::npos) << out;
+}
