@@ -2,6 +2,7 @@
 // editing, deleting, and picking one in the list.
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -57,6 +58,7 @@ private slots:
     void deleteAskedNoChangesNothingYesRemovesEverythingMeasured();
     void pickingAStationPositionsItAndTheSameRowDoesNotReload();
     void stationBankShowsCountsAndOpensTheMeasurementList();
+    void pickerConfirmsOnlyASelectedStation();
 };
 
 void TestStations::initTestCase() {
@@ -347,6 +349,31 @@ void TestStations::stationBankShowsCountsAndOpensTheMeasurementList() {
     QCOMPARE(med50, QString("5"));
     QCOMPARE(tituloLista, QString("50  Ponte (Rio Abaeté)"));
     QCOMPARE(estacaoPosicionada(), e50->IdEstacao);
+}
+
+void TestStations::pickerConfirmsOnlyASelectedStation() {
+    auto lista = TSelecionarEstacao::instance();
+    int64_t id300 = app().dm.estacaoPorCodigo(300)->IdEstacao;
+    bool abertoSemSelecao = false;
+    QString titulo, rotulo;
+    test::quandoDialogo<TSelecionarEstacao>([&](TSelecionarEstacao* p) {
+        titulo = p->windowTitle();
+        rotulo = p->lblEscolha->isVisible() ? p->lblEscolha->text() : QString();
+        p->lstEstacao->clearSelection();
+        p->bo_Ok->click(); // nothing selected: nothing happens
+        abertoSemSelecao = p->isVisible();
+        p->selecionar(id300);
+        p->bo_Ok->click();
+    });
+    QVERIFY(lista->escolher(w));
+    QCOMPARE(titulo, QString("Seleção de estação"));
+    QCOMPARE(rotulo, QString("Escolha a estação:"));
+    QVERIFY(abertoSemSelecao);
+    QCOMPARE(lista->idSelecionado(), std::optional<int64_t>(id300));
+
+    test::quandoDialogo<TSelecionarEstacao>([](TSelecionarEstacao* p) { p->reject(); });
+    QVERIFY(!lista->escolher(w));
+    QCOMPARE(lista->idSelecionado(), std::optional<int64_t>(id300)); // unchanged
 }
 
 QTEST_MAIN(TestStations)
