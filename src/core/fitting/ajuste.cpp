@@ -37,7 +37,15 @@ void exigirVazoesPositivas(const TTrecho& t) {
 
 // ------------------------------------------------------------ h0 search
 
-ResultadoPotencial BuscarH0(const double* cota, const double* vazao, size_t n,
+// The logarithms of the search never see a non-positive argument, so errno
+// is of no use to it; without it the calls are cheaper and give the same values.
+#if defined(__GNUC__) && !defined(__clang__)
+#define TARVO_SEM_ERRNO __attribute__((optimize("no-math-errno")))
+#else
+#define TARVO_SEM_ERRNO
+#endif
+
+TARVO_SEM_ERRNO ResultadoPotencial BuscarH0(const double* cota, const double* vazao, size_t n,
                             const ParametrosBuscaH0& p, std::vector<double>* candidatos) {
     ResultadoPotencial res;
     if (n == 0) return res;
