@@ -42,7 +42,8 @@ void TfrmAguarde::mostrar() {
     centreOnScreen(this);
     show();
     raise();
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    // paint at once without running queued work in the middle of a command
+    repaint();
 }
 
 TImportaDados* TImportaDados::instance() {
