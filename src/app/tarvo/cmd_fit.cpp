@@ -208,7 +208,8 @@ int cmdFit(const std::vector<std::string>& args) {
         pedido.Parm = static_cast<int>(*h0);
     } else {
         auto g = parseInteger(*poli);
-        if (!g || *g < 1 || *g > 8) throw Error("Grau do polinômio deve estar entre 1 e 8", "Atenção");
+        if (!g || !fitting::ValidarGrau(double(*g)).empty())
+            throw Error(fitting::msg::kGrauInvalido, fitting::msg::kCaptionAtencao);
         pedido.Algoritmo = fitting::AlgPolinomial;
         pedido.Parm = static_cast<int>(*g);
     }
@@ -269,9 +270,9 @@ int cmdFit(const std::vector<std::string>& args) {
         analise.CriteriosExclusao = criterios;
         analise.AplicarExclusao();
     }
-    if (pedido.Algoritmo == fitting::AlgPotencial && pedido.Parm >= analise.CotaMinEstacao &&
-        !analise.Medidas.empty())
-        throw Error("Valor de h0 deve ser inferior à menor cota da estação!", "Erro");
+    if (pedido.Algoritmo == fitting::AlgPotencial && !analise.Medidas.empty() &&
+        !fitting::ValidarH0Inicial(pedido.Parm, analise.CotaMinEstacao).empty())
+        throw Error(fitting::msg::kH0InicialInvalido, fitting::msg::kCaptionErro);
 
     const auto r = analise.AdicionarTrecho(pedido);
     if (!r.Adicionado)

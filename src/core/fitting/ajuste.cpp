@@ -35,6 +35,16 @@ void exigirVazoesPositivas(const TTrecho& t) {
 
 } // namespace
 
+std::string ValidarH0Inicial(double h0cm, double cotaMinEstacao) {
+    return h0cm >= cotaMinEstacao ? msg::kH0InicialInvalido : "";
+}
+
+std::string ValidarGrau(double grau) { return grau >= 1 && grau <= 8 ? "" : msg::kGrauInvalido; }
+
+std::string ValidarH0Manual(const TTrecho& t, double h0m) {
+    return h0m >= t.CotaMin / 100.0 ? msg::kH0ManualInvalido : "";
+}
+
 // ------------------------------------------------------------ h0 search
 
 // The logarithms of the search never see a non-positive argument, so errno

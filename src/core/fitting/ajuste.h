@@ -4,6 +4,7 @@
 // the best correlation of the log-log regression, and the least-squares
 // polynomial in the stage in centimetres.
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "fitting/trecho.h"
@@ -18,7 +19,25 @@ inline constexpr const char* kParametrosIndefinidos =
 inline constexpr const char* kPolyFitPoucosPontos = "CalcPolyFit: not enough data points";
 inline constexpr const char* kCaptionAtencao = "Atenção";
 inline constexpr const char* kCaptionErro = "Erro";
+// Checks of the values typed for a segment (criteria dialog, manual fitting).
+inline constexpr const char* kH0InicialInvalido = "Valor de h0 deve ser inferior à menor cota da estação!";
+inline constexpr const char* kGrauInvalido = "Grau do polinômio deve estar entre 1 e 8";
+inline constexpr const char* kH0ManualInvalido =
+    "Valor de h0 não deve ultrapassar a menor cota das medições da estação";
+inline constexpr const char* kH0SoPotencial = "Ajuste de h0 só é possível com curvas potenciais!";
+inline constexpr const char* kAjusteDescartado = "Ajuste atual será descartado. Continua?";
+inline constexpr const char* kConfirmaReinicializar =
+    "Ajuste atual será descartado. Confirma reinicializar ajuste?";
 } // namespace msg
+
+// The message for an initial h0 (cm) typed in the criteria dialog: it must lie
+// below the station's lowest stage. Empty when valid.
+std::string ValidarH0Inicial(double h0cm, double cotaMinEstacao);
+// The message for a polynomial degree outside 1..8, empty when valid.
+std::string ValidarGrau(double grau);
+// The message for an h0 (m) typed for a segment in manual fitting: it must lie
+// below the segment's lowest stage. Empty when valid.
+std::string ValidarH0Manual(const TTrecho& t, double h0m);
 
 // Result of the h0 search.
 struct ResultadoPotencial {

@@ -413,7 +413,10 @@ TEST_F(AnaliseBase, AjusteComH0Fixo) {
     EXPECT_EQ(a.Trecho(1).R, r);
     EXPECT_EQ(a.Trecho(2).A, 0);
 
-    // h0 at the lowest stage: refused, naming the segment and gauging; nothing changes.
+    // h0 at the lowest stage: the manual input refuses it, and so does the
+    // refit, naming the segment and gauging; nothing changes.
+    EXPECT_EQ(ValidarH0Manual(a.Trecho(1), 0.5), msg::kH0ManualInvalido);
+    EXPECT_EQ(ValidarH0Manual(a.Trecho(1), 0.49), "");
     const double A = a.Trecho(1).A;
     a.Trecho(1).H0 = 0.5;
     try {
