@@ -277,7 +277,10 @@ int cmdFit(const std::vector<std::string>& args) {
     const auto r = analise.AdicionarTrecho(pedido);
     if (!r.Adicionado)
         throw Error("O trecho selecionou menos de 2 pontos: nenhuma curva foi ajustada.", "Atenção");
-    if (auto arquivo = a.option("--save")) curves::SalvarCurvas(analise, *arquivo, '.');
+    if (auto arquivo = a.option("--save")) {
+        curves::SalvarCurvas(analise, *arquivo, '.');
+        std::cerr << curves::msg::kGravado << "\n";
+    }
     if (json) escreverJson(analise); else escreverTexto(analise);
     return 0;
 }

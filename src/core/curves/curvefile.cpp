@@ -381,9 +381,9 @@ int CarregarCurvas(Analise& a, const std::filesystem::path& arquivo, char sep) {
         const CurvaArquivo& c = f.Curvas[n];
         std::vector<std::string> criterios;
         if (!std::string_view(trim(c.Sql)).empty()) criterios.push_back(c.Sql);
-        const int k = a.CriarTrechoPorCriterios(criterios, c.Cor, c.Algoritmo,
-                                                c.Algoritmo == fitting::AlgPolinomial ? c.Grau : 0, id,
-                                                c.Espessura);
+        // GRAU is the degree of a polynomial; a power-law section has none,
+        // so its initial h0 is 0.
+        const int k = a.CriarTrechoPorCriterios(criterios, c.Cor, c.Algoritmo, c.Grau, id, c.Espessura);
         TTrecho& t = a.Trecho(k);
         try {
             if (!(t.Pontos.empty() && c.Algoritmo == fitting::AlgPotencial))
