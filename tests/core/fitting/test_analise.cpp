@@ -140,6 +140,28 @@ TEST_F(AnaliseBase, TrechoPorLimitesDeCotaEData) {
     EXPECT_EQ(a.NumTrechos(), 2);
 }
 
+TEST_F(AnaliseBase, TrechosPorCotasEPorPeriodo) {
+    // The stage-interval and period segments of the legacy dialogs.
+    Analise a = nova();
+    a.IniciarAnalise(est);
+    const int k1 = a.CriarTrechoPorCotas(255, 90, 200);
+    const int k2 = a.CriarTrechoPorPeriodo("01/01/2003", "31/12/2005", 8388608);
+    EXPECT_EQ(numeros(a.Trecho(k1).Pontos), (std::vector<double>{3, 4, 5, 6, 7}));
+    EXPECT_EQ(a.Trecho(k1).Tipo, TrechoPorCotas);
+    EXPECT_EQ(a.Trecho(k1).CotaMax, 200);
+    EXPECT_EQ(numeros(a.Trecho(k2).Pontos), (std::vector<double>{3, 4, 5}));
+    for (int k : {k1, k2}) {
+        a.Trecho(k).Algoritmo = AlgPolinomial;
+        a.Trecho(k).Grau = 1;
+        a.AjustarTrecho(k);
+        a.TracarPontosTrecho(k);
+    }
+    // Gauging 4 (110 cm, 2004) lies in both.
+    EXPECT_EQ(a.AtualizaDesvios(3).size(), 2u);
+    EXPECT_EQ(a.AtualizaDesvios(6).size(), 1u);
+    EXPECT_THROW(a.CriarTrechoPorPeriodo("31/02/2003", "01/01/2004", 0), Error);
+}
+
 TEST_F(AnaliseBase, PesoTresIgualATresMedicoes) {
     // Station B holds the same gaugings plus three real ones at the point.
     const int64_t b = novaEstacao(200, "COPIA");
