@@ -61,6 +61,15 @@ TARVO_SEM_ERRNO ResultadoPotencial BuscarH0(const double* cota, const double* va
     if (n == 0) return res;
     const double P = static_cast<double>(n);
 
+    // One candidate per centimetre from the base to the lowest stage: a base
+    // or a stage wildly out of scale would keep the search going for hours.
+    const double limite = p.TemSecao ? std::min(p.CotaMin, p.CotaInic) : p.CotaMin;
+    if (!std::isfinite(p.Base) || !std::isfinite(limite) || limite - p.Base > kMaxCandidatosH0)
+        throw Error("A busca de h0 iria de " + shortest(p.Base) + " cm até " + shortest(limite) +
+                        " cm, um candidato por centímetro: intervalo grande demais. Verifique as cotas "
+                        "do trecho e da seção transversal.",
+                    msg::kCaptionErro);
+
     // The discharge side of the regression is the same for every candidate:
     // its logarithms and sums are taken once, in row order.
     std::vector<double> y(n);

@@ -56,6 +56,10 @@ struct ParametrosBuscaH0 {
     bool TemSecao = false;  // the station has cross-section points
 };
 
+// Most candidates a search may evaluate (one per centimetre between the base
+// and the lowest stage); a wider span is refused as data out of scale.
+inline constexpr double kMaxCandidatosH0 = 1'000'000;
+
 // The h0 search over n rows (stage cm, discharge m3/s), in row order. Every
 // discharge must be positive (checked by the caller). Each candidate's sums are
 // accumulated in row order, so the result equals a row-by-row pass.

@@ -194,6 +194,12 @@ TEST(BuscaH0, FalhasDaCurvaPotencial) {
     }
     EXPECT_EQ(t.A, 3);
 
+    // A stage out of scale would mean billions of candidates: refused.
+    t.Pontos = {linha(1, 50, 2), linha(2, 3e9, 3)};
+    t.CotaMin = t.CotaInic = 3e9;
+    t.Pontos[0].Cota = 3e9;
+    EXPECT_THROW(AjustarTrecho(t, false), Error);
+
     // All rows at one stage: the exponent is undefined, refused.
     t.Pontos = {linha(1, 80, 2), linha(2, 80, 3), linha(3, 80, 4)};
     t.CotaMin = t.CotaInic = 80;
