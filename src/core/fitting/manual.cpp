@@ -83,7 +83,7 @@ void VerificarTentativa(const Analise& a, const CurvaTentativa& c) {
     if (!std::isfinite(c.A) || !std::isfinite(c.N) || !std::isfinite(c.H0))
         throw Error("Os parâmetros k, m e h0 devem ser números válidos.", msg::kCaptionErro);
     if (!(c.H0 < t.CotaMin / 100.0) || !(c.H0 < MenorCotaTrecho(t) / 100.0))
-        throw Error(msg::kH0AcimaCota, msg::kCaptionErro);
+        throw Error(msg::kH0ManualInvalido, msg::kCaptionErro);
     // the curve must be drawable over the segment's stages
     TTrecho prova = t;
     prova.A = c.A;

@@ -15,11 +15,9 @@
 
 namespace tarvo::fitting {
 
+// Messages besides those of ajuste.h (kH0SoPotencial, kH0ManualInvalido).
 namespace msg {
-inline constexpr const char* kH0SoPotencial = "Ajuste de h0 só é possível com curvas potenciais!";
 inline constexpr const char* kSemCorNova = "Deve selecionar cor para a nova curva!";
-inline constexpr const char* kH0AcimaCota =
-    "Valor de h0 não deve ultrapassar a menor cota das medições da estação";
 inline constexpr const char* kTresParametrosSoPotencial =
     "Os três parâmetros k, m e h0 só se aplicam a curvas potenciais!";
 } // namespace msg
@@ -66,7 +64,7 @@ private:
 };
 
 // Checks typed parameters for segment k: a power-law segment only
-// (kTresParametrosSoPotencial), an h0 below CotaMin/100 (kH0AcimaCota), and
+// (kTresParametrosSoPotencial), an h0 below CotaMin/100 (kH0ManualInvalido), and
 // finite k and m whose curve can be evaluated over the segment's stages.
 void VerificarTentativa(const Analise& a, const CurvaTentativa& c);
 // Checks, then gives segment c.Trecho the parameters and colour of the row.
