@@ -5,6 +5,7 @@
 
 #include "common/error.h"
 #include "common/numtext.h"
+#include "reports/planilhas.h"
 
 namespace tarvo::curves {
 
@@ -112,7 +113,8 @@ std::vector<const EntradaResumo*> ResumoEstacao::Extrapolacoes() const {
 
 std::string Fixo(double v, int decimais, char separador) {
     if (!std::isfinite(v)) return "---";
-    std::string s = fixed(v, decimais);
+    // halves away from zero on the decimal digits, as the spreadsheets write them
+    std::string s = reports::textoFixo(v, decimais, 15);
     if (separador != '.') std::replace(s.begin(), s.end(), '.', separador);
     return s;
 }
