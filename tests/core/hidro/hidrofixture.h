@@ -1,13 +1,14 @@
 #pragma once
 // Builds small databases in the Hidro schema for the tests, through the
 // shared .mdb writer (python3 make_mdb.py). Values are JSON literals.
+// Usable from GoogleTest and QtTest programs alike (no test framework here).
 #include <filesystem>
 #include <map>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
+#include <stdexcept>
 
 #include "common/numtext.h"
 #include "testsupport.h"
@@ -24,6 +25,7 @@ inline std::optional<std::filesystem::path> makeMdb() {
     return p;
 }
 
+// For GoogleTest programs.
 #define SKIP_WITHOUT_MAKE_MDB()                                                   \
     if (!::tarvo::test::makeMdb()) GTEST_SKIP() << "make_mdb.py or python3 absent"
 
@@ -197,7 +199,7 @@ public:
         return s + "\n]}\n";
     }
 
-    // Writes the .mdb; fails the test when the writer refuses the spec.
+    // Writes the .mdb; throws when the writer refuses the spec.
     // The same spec is written once per test program and shared (read only).
     std::filesystem::path build(const TempDir& dir, const std::string& nome = "hidro.mdb") const {
         static TempDir cacheDir;
@@ -212,8 +214,8 @@ public:
         int rc = runCommand("python3 '" + makeMdb()->string() + "' '" + spec.string() + "' '" +
                                 out.string() + "' 2>&1",
                             &saida);
-        EXPECT_EQ(rc, 0) << saida;
-        if (rc == 0) cache[texto] = out;
+        if (rc != 0) throw std::runtime_error("make_mdb.py: " + saida);
+        cache[texto] = out;
         return out;
     }
     std::vector<TabelaSpec> tabelas;

@@ -107,22 +107,34 @@ ResultadoHidro importaMedicoes(db::TDM& dm, ArquivoHidro& h, int64_t codigo, Sit
     const ParametrosGrupo p = parametrosDoGrupo(s, c);
     const auto linhas = h.ado_medicaoHidro(codigo, p.importado, p.temporario, p.nivelConsistencia);
 
-    // A number given twice would stop the copy half way: refuse it first.
+    // A number given twice would stop the copy half way: refuse it first,
+    // naming the first repeated number with its records and the others.
     std::map<double, int64_t> vistos;
+    std::string primeiro, outros;
+    std::vector<double> repetidos;
     for (auto& m : linhas) {
         if (!m.NumMedicao) continue;
         auto [it, novo] = vistos.emplace(*m.NumMedicao, m.RegistroID.value_or(0));
-        if (!novo) {
-            auto k = db::keyViolation(db::PostError::Table::Medida);
-            throw db::PostError(
-                db::PostError::Table::Medida,
-                std::string(k.what()) + "\nArquivo \"" + h.arquivo() + "\", estação " +
-                    std::to_string(codigo) + ", grupo " + nomeSituacao(s) + " " +
-                    nomeConsistencia(c) + ": a medição número " + numeroTexto(*m.NumMedicao) +
-                    " aparece mais de uma vez (registros " + std::to_string(it->second) +
-                    " e " + std::to_string(m.RegistroID.value_or(0)) + ")." + kNadaAlterado,
-                k.caption());
+        if (novo) continue;
+        if (primeiro.empty()) {
+            primeiro = "a medição número " + numeroTexto(*m.NumMedicao) +
+                       " aparece mais de uma vez (registros " + std::to_string(it->second) +
+                       " e " + std::to_string(m.RegistroID.value_or(0)) + ")";
+            repetidos.push_back(*m.NumMedicao);
+        } else if (std::find(repetidos.begin(), repetidos.end(), *m.NumMedicao) ==
+                   repetidos.end()) {
+            repetidos.push_back(*m.NumMedicao);
+            if (!outros.empty()) outros += ", ";
+            outros += numeroTexto(*m.NumMedicao);
         }
+    }
+    if (!primeiro.empty()) {
+        auto k = db::keyViolation(db::PostError::Table::Medida);
+        std::string m = std::string(k.what()) + "\nArquivo \"" + h.arquivo() + "\", estação " +
+                        std::to_string(codigo) + ", grupo " + nomeSituacao(s) + " " +
+                        nomeConsistencia(c) + ": " + primeiro + ".";
+        if (!outros.empty()) m += "\nOutros números repetidos no grupo: " + outros + ".";
+        throw db::PostError(db::PostError::Table::Medida, m + kNadaAlterado, k.caption());
     }
 
     ResultadoHidro r;
