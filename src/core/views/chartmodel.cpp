@@ -396,7 +396,8 @@ bool ChartModel::addAuxiliaryAxes(double x, double y) {
 std::string ChartModel::auxiliaryAxisCaption(int k) const {
     if (k < 1 || k > auxiliaryAxisCount()) return {};
     const auto& p = aux_[static_cast<std::size_t>(k - 1)];
-    return "X = " + fixed(p[0], 0) + ", Y = " + fixed(p[1], 0);
+    // whole numbers, halves rounded away from zero
+    return "X = " + fixed(std::round(p[0]), 0) + ", Y = " + fixed(std::round(p[1]), 0);
 }
 
 bool ChartModel::popView() {

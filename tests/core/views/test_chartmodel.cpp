@@ -99,6 +99,9 @@ TEST(ChartModel, AuxiliaryAxesUpToEight) {
     EXPECT_EQ(m.items()[3].color, cores::Preto);
     for (int k = 2; k <= 8; ++k) EXPECT_TRUE(m.addAuxiliaryAxes(k * 10.4, -k * 100.6));
     EXPECT_EQ(m.auxiliaryAxisCaption(2), "X = 21, Y = -201");
+    ChartModel meio;
+    meio.addAuxiliaryAxes(40.5, -0.4);
+    EXPECT_EQ(meio.auxiliaryAxisCaption(1), "X = 41, Y = 0");
     auto before = m.size();
     EXPECT_FALSE(m.canAddAuxiliaryAxes());
     EXPECT_FALSE(m.addAuxiliaryAxes(1, 1));
