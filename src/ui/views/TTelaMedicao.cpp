@@ -24,6 +24,7 @@
 
 #include "common/numtext.h"
 #include "fitting/trecho.h"
+#include "ui/curves/TfrmDadosEstacao.h"
 #include "ui/fitting/TCriterioExclusao.h"
 #include "ui/fitting/TDigitarPontoObrigatorio.h"
 #include "ui/fitting/TfrmDefaultCurvas.h"
@@ -117,6 +118,7 @@ TTelaMedicao::TTelaMedicao(QWidget* parent)
     criarPaginaMedicoes();
     criarMenus();
     exclusao_ = new TCriterioExclusao(analise_->CriteriosExclusao, this);
+    montarDadosGerais(this);  // the station summary on its page
 
     executarCriterios = [](TfrmParmsCurva& d) {
         d.exec();
@@ -230,6 +232,8 @@ void TTelaMedicao::criarPaginaMedicoes() {
     lstDesvios->setRootIsDecorated(false);
     lstDesvios->setIndentation(0);
     lstDesvios->setIconSize(QSize(14, 10));
+    const int larguras[] = {58, 72, 72, 72};
+    for (int c = 0; c < 4; ++c) lstDesvios->setColumnWidth(c, larguras[c]);
     ld->addWidget(lstDesvios);
     lband->addWidget(desvios, 1);
 
@@ -358,7 +362,6 @@ void TTelaMedicao::atualizarComandos() {
 void TTelaMedicao::abrirEstacao(int64_t idEstacao) {
     idEstacao_ = idEstacao;
     analise_->RefazerConsulta = true;
-    aberta_ = true;
     IniciarAnalise();
 }
 

@@ -381,25 +381,47 @@ void TestAnalysisScreen::secondSegmentAndPolynomialLegend() {
 }
 
 void TestAnalysisScreen::segmentWithOnePointIsDroppedAlone() {
+    // a segment of one measurement, and one whose rows all lie at one stage
+    // (a measurement and a mandatory point on it): each goes alone, the
+    // earlier segments stay on the chart, in the legend and in the table
+    struct Caso {
+        double de, ate;
+        int peso;
+        QString caption;
+    } casos[] = {{470, 470, 0, "Atenção"}, {200, 200, 2, "Erro"}};
     auto& a = tela->analise();
-    size_t itensAntes = tela->grafico->model().size();
-    test::Mensagem m;
-    test::responderMensagem(&m, QMessageBox::Ok);
-    ajustar([](TfrmParmsCurva& d) {
-        d.pedirCor = [](const QColor&) { return std::optional<QColor>(QColor(0, 0, 0xFF)); };
-        d.trvCurvaParamClick(noComHref(d.trvCurva, "cor_curva"), "cor_curva");
-        d.pedirNumero = [](const QString& c, int, double) {
-            return std::optional<double>(c == "Cota (cm)" ? 470 : 1);
-        };
-        d.trvCurvaParamChanged(noComHref(d.trvCurva, "algoritmo"), "algoritmo", "Polinomial");
-        d.trvCurvaParamClick(noComHref(d.trvCurva, "cota_inicio"), "cota_inicio");
-    });
-    QVERIFY(m.vista);
-    QCOMPARE(m.caption, QString("Atenção"));
-    QCOMPARE(a.NumTrechos(), 2);
-    QCOMPARE(tela->trvLegenda->topLevelItemCount(), 3);
-    QCOMPARE(tela->grafico->model().size(), itensAntes);
-    QVERIFY(tela->grafico->model().items().back().marker);
+    for (const auto& c : casos) {
+        size_t itensAntes = tela->grafico->model().size();
+        test::Mensagem m;
+        test::responderMensagem(&m, QMessageBox::Ok);
+        ajustar([&](TfrmParmsCurva& d) {
+            d.pedirCor = [](const QColor&) { return std::optional<QColor>(QColor(0, 0, 0xFF)); };
+            d.trvCurvaParamClick(noComHref(d.trvCurva, "cor_curva"), "cor_curva");
+            d.pedirNumero = [&](const QString& cap, int, double) {
+                if (cap == "Cota (cm)") return std::optional<double>(c.de);
+                return std::optional<double>(cap == "H0 inicial (cm)" ? 0 : 1);
+            };
+            d.trvCurvaParamChanged(noComHref(d.trvCurva, "algoritmo"), "algoritmo", "Potencial (QELM)");
+            d.trvCurvaParamClick(noComHref(d.trvCurva, "cota_inicio"), "cota_inicio");
+            d.pedirNumero = [&](const QString&, int, double) { return std::optional<double>(c.ate); };
+            d.trvCurvaParamClick(noComHref(d.trvCurva, "cota_fim"), "cota_fim");
+            if (c.peso) {
+                d.pedirPonto = [&](const PontoObrigatorio&) {
+                    return std::optional<PontoObrigatorio>(PontoObrigatorio{c.de, 30, c.peso});
+                };
+                d.trvCurvaParamClick(noComHref(d.trvCurva, "ponto_obr"), "ponto_obr");
+            }
+        });
+        QVERIFY(m.vista);
+        QCOMPARE(m.caption, c.caption);
+        QCOMPARE(a.NumTrechos(), 2);
+        QCOMPARE(tela->trvLegenda->topLevelItemCount(), 3);
+        QCOMPARE(tela->grafico->model().size(), itensAntes);
+        QVERIFY(tela->grafico->model().items().back().marker);
+        auto st = app().dm.db().prepare("select count(*) from medida where ponto_obrigatorio = 3");
+        QVERIFY(st.step());
+        QCOMPARE(st.getInt(0), 0);
+    }
 }
 
 void TestAnalysisScreen::excludingPointsAsksAndRestarts() {
