@@ -4,7 +4,7 @@ set -euo pipefail
 PKGS=(cmake ninja-build g++ pkg-config
       qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6
       libsqlite3-dev sqlite3 mdbtools-dev libglib2.0-dev
-      googletest libgtest-dev python3 python3-xlrd
+      googletest libgtest-dev python3 python3-xlrd python3-numpy
       xvfb xauth fonts-dejavu-core)
 missing=()
 for p in "${PKGS[@]}"; do

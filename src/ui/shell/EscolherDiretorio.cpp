@@ -4,6 +4,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "db/config.h"
+#include "ui/shell/AppContext.h"
+#include "ui/shell/Messages.h"
+
 namespace tarvo::ui {
 
 bool dentroDaRaiz(const QString& path, const QString& root) {
@@ -37,6 +41,27 @@ std::optional<QString> escolherDiretorio(QWidget* parent, const QString& raiz) {
         dlg.setDirectory(raiz);
     }
     return std::nullopt;
+}
+
+std::optional<QString> localizacaoDados(QWidget* parent, const QString& raizPrimeiraVez) {
+    if (app().dataOverride) return *app().dataOverride;
+    auto path = qs(db::readDataPath(ss(app().configFile), db::kNotConfigured));
+    if (path != QLatin1String(db::kNotConfigured)) return path;
+    mostrarErro(parent, QStringLiteral("Erro"),
+                QStringLiteral("É necessário configurar a localização do banco de dados da aplicação!"));
+    auto chosen = escolherDiretorio(parent, raizPrimeiraVez);
+    if (chosen) db::writeDataDir(ss(app().configFile), ss(*chosen));
+    return chosen;
+}
+
+std::optional<QString> mudarLocalizacaoDados(QWidget* parent) {
+    QString atual = app().dataOverride ? *app().dataOverride
+                                       : qs(db::readDataPath(ss(app().configFile), ""));
+    auto chosen = escolherDiretorio(parent, atual);
+    if (!chosen) return std::nullopt;
+    db::writeDataDir(ss(app().configFile), ss(*chosen));
+    app().dataOverride.reset();
+    return chosen;
 }
 
 } // namespace tarvo::ui

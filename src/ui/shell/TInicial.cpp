@@ -20,7 +20,6 @@
 #include "ui/shell/Espera.h"
 #include "ui/shell/Messages.h"
 #include "ui/shell/TAboutBox.h"
-#include "db/config.h"
 
 namespace tarvo::ui {
 
@@ -228,25 +227,12 @@ void TInicial::showEvent(QShowEvent* e) {
 }
 
 bool TInicial::estabelecerLocalizacao() {
-    QString dir;
-    if (app().dataOverride) {
-        dir = *app().dataOverride;
-    } else {
-        auto path = qs(db::readDataPath(ss(app().configFile), db::kNotConfigured));
-        if (path == QLatin1String(db::kNotConfigured)) {
-            mostrarErro(this, QStringLiteral("Erro"),
-                        QStringLiteral("É necessário configurar a localização do banco de dados da "
-                                       "aplicação!"));
-            auto chosen = escolherDiretorio(this, app().lite ? QStringLiteral("/") : QString());
-            if (!chosen) {
-                close();
-                return false;
-            }
-            db::writeDataDir(ss(app().configFile), ss(*chosen));
-            path = *chosen;
-        }
-        dir = path;
+    auto local = localizacaoDados(this, QString());
+    if (!local) {
+        close();
+        return false;
     }
+    QString dir = *local;
     dataDirectory = dir;
     stsDiretorio->setText(dir);
     try {
@@ -272,12 +258,7 @@ void TInicial::FormShow() {
 }
 
 void TInicial::Localizaodedados1Click() {
-    QString atual = app().dataOverride ? *app().dataOverride
-                                       : qs(db::readDataPath(ss(app().configFile), ""));
-    auto chosen = escolherDiretorio(this, atual);
-    if (!chosen) return;
-    db::writeDataDir(ss(app().configFile), ss(*chosen));
-    app().dataOverride.reset();
+    if (!mudarLocalizacaoDados(this)) return;
     initialised = false;
     fecharTela();
     app().dm.close();

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QStatusBar>
 
-#include "db/config.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/EscolherDiretorio.h"
 #include "ui/shell/Messages.h"
@@ -61,11 +60,7 @@ TInicialLite::TInicialLite(QWidget* parent) : QMainWindow(parent) {
     connect(Sobre2, &QAction::triggered, this, [this] { TAboutBox(this).exec(); });
     connect(Localizaodedados1, &QAction::triggered, this, [this] {
         comando(this, [this] {
-            QString atual = qs(db::readDataPath(ss(app().configFile), ""));
-            auto chosen = escolherDiretorio(this, atual);
-            if (!chosen) return;
-            db::writeDataDir(ss(app().configFile), ss(*chosen));
-            app().dataOverride.reset();
+            if (!mudarLocalizacaoDados(this)) return;
             app().dm.close();
             initialised = false;
             FormShow();
@@ -91,24 +86,13 @@ void TInicialLite::showEvent(QShowEvent* e) {
 void TInicialLite::FormShow() {
     painel->FormPaint();
     if (initialised) return;
-    QString dir;
-    if (app().dataOverride) {
-        dir = *app().dataOverride;
-    } else {
-        auto path = qs(db::readDataPath(ss(app().configFile), db::kNotConfigured));
-        if (path == QLatin1String(db::kNotConfigured)) {
-            mostrarErro(this, QStringLiteral("Erro"),
-                        QStringLiteral("É necessário configurar a localização do banco de dados da aplicação!"));
-            auto chosen = escolherDiretorio(this, QStringLiteral("/"));
-            if (!chosen) {
-                close();
-                return;
-            }
-            db::writeDataDir(ss(app().configFile), ss(*chosen));
-            path = *chosen;
-        }
-        dir = path;
+    // the first-run chooser of this build starts at the root folder
+    auto local = localizacaoDados(this, QStringLiteral("/"));
+    if (!local) {
+        close();
+        return;
     }
+    QString dir = *local;
     stsDiretorio->setText(dir);
     comando(this, [&] { app().dm.open(ss(dir)); });
     initialised = true;
