@@ -4,6 +4,7 @@
 #include <QMenuBar>
 #include <QVariant>
 
+#include "ui/entry/TDigitarSecao.h"
 #include "ui/entry/TSelecionarEstacao.h"
 #include "ui/shell/Messages.h"
 #include "ui/shell/TInicial.h"
@@ -11,10 +12,19 @@
 
 namespace tarvo::ui {
 
+// Extrapolation commands, manual fitting and the curve-file buttons.
+void conectarExtrapolacao(TTelaMedicao* tela);
+void conectarAjusteManual(TTelaMedicao* tela);
+void conectarArquivoCurvas(TInicial* w);
+
 void conectarAnalise(TInicial* w) {
     auto tela = TTelaMedicao::instance();
     tela->definirBarraMenus(w->menuBar());
     tela->retirarDoPainel = [w] { w->fecharTela(); };
+    conectarExtrapolacao(tela);
+    conectarAjusteManual(tela);
+    conectarArquivoCurvas(w);
+    conectarSecao(tela); // page "Secao transversal", "Mostrar seção"
     QObject::connect(
         TSelecionarEstacao::instance(), &TSelecionarEstacao::estacaoClicada, w,
         [w, tela](int64_t id, bool mudou) {
