@@ -10,6 +10,7 @@
 
 #include "ui/entry/EntradaComum.h"
 #include "ui/entry/TDigitarEstacao.h"
+#include "ui/entry/TDigitarSecao.h"
 #include "ui/entry/TMedicoesEstacao.h"
 #include "ui/entry/TSelecionarEstacao.h"
 #include "ui/shell/AppContext.h"
@@ -85,6 +86,9 @@ TControleEstacao::TControleEstacao(QWidget* parent) : QDialog(parent) {
 
     connect(lista->lstEstacao, &QTreeWidget::itemDoubleClicked, this,
             [this] { DBNavigationButton1->click(); });
+    secaoTransversal = [](QWidget* p, const db::EstacaoLista& e) {
+        TDigitarSecao::executarModal(p, e.IdEstacao);
+    };
     atualizarAtalhos();
     resize(720, 480);
 }
