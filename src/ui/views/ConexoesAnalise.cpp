@@ -24,9 +24,6 @@ void conectarAnalise(TInicial* w) {
     conectarExtrapolacao(tela);
     conectarAjusteManual(tela);
     conectarArquivoCurvas(w);
-    conectarExtrapolacao(tela);
-    conectarAjusteManual(tela);
-    conectarArquivoCurvas(w);
     conectarSecao(tela); // page "Secao transversal", "Mostrar seção"
     QObject::connect(
         TSelecionarEstacao::instance(), &TSelecionarEstacao::estacaoClicada, w,
