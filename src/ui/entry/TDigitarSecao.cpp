@@ -63,6 +63,7 @@ TDigitarSecao::TDigitarSecao(QWidget* parent) : QDialog(parent) {
     auto esquerda = new QVBoxLayout;
     DesenhoSecao = new Grafico(this);
     DesenhoSecao->setObjectName("DesenhoSecao");
+    DesenhoSecao->setMinimumSize(240, 160);
     DesenhoSecao->setAxisCaptions(QStringLiteral("Distância (m)"), QStringLiteral("Cota (cm)"));
     DesenhoSecao->model().setGridStyle(views::GridStyle::Solid);
     DesenhoSecao->model().setGridColor(views::cores::Prata);
@@ -116,6 +117,10 @@ void TDigitarSecao::hospedar(QWidget* pagina) {
     setParent(pagina, Qt::Widget);
     if (pagina->layout()) pagina->layout()->addWidget(this);
     show();
+}
+
+void TDigitarSecao::reject() {
+    if (isWindow()) QDialog::reject();
 }
 
 void TDigitarSecao::showEvent(QShowEvent* e) {

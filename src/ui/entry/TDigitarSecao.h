@@ -76,6 +76,9 @@ signals:
     // The station's points changed (inserted, edited, deleted or cleared).
     void pontosAlterados(int64_t idEstacao);
 
+    // Escape closes the window shown on its own; on a page it does nothing.
+    void reject() override;
+
 protected:
     void showEvent(QShowEvent* e) override;
 
