@@ -1,0 +1,33 @@
+#include "ui/curves/ExportarPlanilhas.h"
+
+#include <QFile>
+#include <QFileDialog>
+
+#include "reports/exportacoes.h"
+#include "ui/shell/AppContext.h"
+
+namespace tarvo::ui {
+
+QString pedirArquivoPlanilha(QWidget* parent, const QString& titulo, const QString& filtro) {
+    QFileDialog dlg(parent, titulo);
+    dlg.setObjectName("sdSalvarExcel");
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setNameFilter(filtro);
+    dlg.setDefaultSuffix("xls");
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
+    return dlg.selectedFiles().first();
+}
+
+std::filesystem::path caminhoArquivo(const QString& arquivo) {
+    return std::filesystem::path(QFile::encodeName(arquivo).toStdString());
+}
+
+void exportarMedicoesEstacao(QWidget* parent, int64_t idEstacao) {
+    QString arquivo = pedirArquivoPlanilha(parent, QStringLiteral("Salvar planilha Excel"),
+                                           QStringLiteral("Arquivos Excel (*.xls)"));
+    if (arquivo.isEmpty()) return;
+    reports::exportarMedicoesEstacao(app().dm, idEstacao, caminhoArquivo(arquivo));
+}
+
+} // namespace tarvo::ui

@@ -1,0 +1,21 @@
+#pragma once
+// Spreadsheet files asked for through a save dialog: the file name chooser
+// shared by the exports and the measurement export of the measurement list.
+#include <QString>
+#include <cstdint>
+#include <filesystem>
+
+class QWidget;
+
+namespace tarvo::ui {
+
+// Save dialog for an ".xls" file (default extension "xls"); empty when cancelled.
+QString pedirArquivoPlanilha(QWidget* parent, const QString& titulo, const QString& filtro);
+// A chosen file name as a path (UTF-8 on this platform).
+std::filesystem::path caminhoArquivo(const QString& arquivo);
+
+// "     &Exportar medições": the station's measurements (forced points left
+// out) to an Excel 5.0/95 file chosen by the user. No message on success.
+void exportarMedicoesEstacao(QWidget* parent, int64_t idEstacao);
+
+} // namespace tarvo::ui
