@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "entry/digitacao.h"
+#include "ui/curves/ExportarPlanilhas.h"
 #include "ui/entry/EntradaComum.h"
 #include "ui/entry/TDigitarMedicao.h"
 #include "ui/shell/AppContext.h"
@@ -70,6 +71,7 @@ TMedicoesEstacao::TMedicoesEstacao(QWidget* parent) : QDialog(parent) {
             [this] { comando(this, [this] { boExportarmedidaClick(); }); });
     connect(grdMedidas, &QTableWidget::cellDoubleClicked, this,
             [this] { comando(this, [this] { bo_EditarMedidaClick(); }); });
+    exportarMedicoes = exportarMedicoesEstacao;
     resize(600, 420);
 }
 
