@@ -25,7 +25,6 @@
 #include "common/numtext.h"
 #include "fitting/trecho.h"
 #include "ui/curves/TfrmDadosEstacao.h"
-#include "ui/curves/TfrmDadosEstacao.h"
 #include "ui/fitting/TCriterioExclusao.h"
 #include "ui/fitting/TDigitarPontoObrigatorio.h"
 #include "ui/fitting/TfrmDefaultCurvas.h"
@@ -119,7 +118,6 @@ TTelaMedicao::TTelaMedicao(QWidget* parent)
     criarPaginaMedicoes();
     criarMenus();
     exclusao_ = new TCriterioExclusao(analise_->CriteriosExclusao, this);
-    montarDadosGerais(this);  // the station summary on its page
     montarDadosGerais(this);  // the station summary on its page
 
     executarCriterios = [](TfrmParmsCurva& d) {
