@@ -364,3 +364,41 @@ TEST(HidroImportacao, LinhaDeComando) {
     tarvo::test::runCommand("'" + tool + "' stations --data '" + dados + "'", &out);
     EXPECT_NE(out.find("100\t" + db::cutText(kNomeLongo, 30)), std::string::npos) << out;
 }
+
+// The station request of the other build's batch: giving up changes nothing,
+// and a station made by the request goes away with a refused copy.
+TEST(HidroImportacao, PedidoDeEstacao) {
+    SKIP_WITHOUT_MAKE_MDB();
+    TempDir tmp;
+    auto h = ArquivoHidro::abrir(spec().build(tmp).string());
+    Local l;
+    const std::string vazio = l.retrato();
+    int pedidos = 0;
+    HidroHooks desiste;
+    desiste.novaEstacao = [&](const EstacaoHidro& e) -> std::optional<int64_t> {
+        ++pedidos;
+        EXPECT_EQ(e.codigo, 100);
+        EXPECT_EQ(e.nome, kNomeLongo);
+        return std::nullopt;
+    };
+    auto r = importaMedicoes(l.dm, h, 100, Situacao::Novo, Consistencia::Bruto, desiste);
+    EXPECT_TRUE(r.cancelado);
+    EXPECT_EQ(pedidos, 1);
+    EXPECT_EQ(l.retrato(), vazio);
+
+    HidroHooks cria;
+    cria.novaEstacao = [&](const EstacaoHidro& e) -> std::optional<int64_t> {
+        db::Estacao n;
+        n.Codigo = e.codigo;
+        n.Descricao = "DIGITADA";
+        return l.dm.insertEstacao(n);
+    };
+    EXPECT_THROW(importaMedicoes(l.dm, h, 300, Situacao::Novo, Consistencia::Bruto, cria),
+                 db::PostError);
+    EXPECT_EQ(l.retrato(), vazio);
+    auto ok = importaListaVerticais(l.dm, h, 100, h.verticaisDoPerfil(52), cria);
+    EXPECT_TRUE(ok.estacaoCriada);
+    EXPECT_FALSE(ok.rioCriado);  // the request decides the river
+    EXPECT_EQ(l.dm.estacaoPorCodigo(100)->Descricao, "DIGITADA");
+    EXPECT_EQ(l.dm.qu_ponto1(ok.idEstacao).size(), 2u);
+}

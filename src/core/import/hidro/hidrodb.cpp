@@ -270,17 +270,70 @@ TotaisMedicoes ArquivoHidro::ado_totalMedicoes(int64_t est) {
     return t;
 }
 
-namespace {
-const char* const kColunasMedicao =
+const char* const kColunasMedicaoHidro =
     "RegistroID, Importado, Temporario, Removido, ImportadoRepetido, EstacaoCodigo,"
     " NivelConsistencia, Data, Hora, NumMedicao, Cota, Vazao, AreaMolhada, Largura, VelMedia,"
     " Profundidade";
+
+MedicaoHidro lerMedicaoHidro(const db::Statement& st, int c) {
+    MedicaoHidro m;
+    m.RegistroID = optInt(st, c + 0);
+    m.Importado = optInt(st, c + 1);
+    m.Temporario = optInt(st, c + 2);
+    m.Removido = optInt(st, c + 3);
+    m.ImportadoRepetido = optInt(st, c + 4);
+    m.EstacaoCodigo = optInt(st, c + 5);
+    m.NivelConsistencia = optInt(st, c + 6);
+    m.Data = optData(st, c + 7);
+    m.Hora = optReal(st, c + 8);
+    m.NumMedicao = optReal(st, c + 9);
+    m.Cota = optReal(st, c + 10);
+    m.Vazao = optReal(st, c + 11);
+    m.AreaMolhada = optReal(st, c + 12);
+    m.Largura = optReal(st, c + 13);
+    m.VelMedia = optReal(st, c + 14);
+    m.Profundidade = optReal(st, c + 15);
+    return m;
+}
+
+const char* const kColunasPerfilHidro =
+    "RegistroID, Importado, Temporario, Removido, ImportadoRepetido, EstacaoCodigo,"
+    " NivelConsistencia, Data, Hora, NumLevantamento, TipoSecao, NumVerticais,"
+    " DistanciaPIPF, EixoXDistMaxima, EixoXDistMinima, EixoYCotaMaxima, EixoYCotaMinima,"
+    " ElmGeomPassoCota, Observacoes";
+
+PerfilHidro lerPerfilHidro(const db::Statement& st, int c) {
+    PerfilHidro p;
+    p.RegistroID = optInt(st, c + 0);
+    p.Importado = optInt(st, c + 1);
+    p.Temporario = optInt(st, c + 2);
+    p.Removido = optInt(st, c + 3);
+    p.ImportadoRepetido = optInt(st, c + 4);
+    p.EstacaoCodigo = optInt(st, c + 5);
+    p.NivelConsistencia = optInt(st, c + 6);
+    p.Data = optData(st, c + 7);
+    p.Hora = optReal(st, c + 8);
+    p.NumLevantamento = optReal(st, c + 9);
+    p.TipoSecao = optReal(st, c + 10);
+    p.NumVerticais = optReal(st, c + 11);
+    p.DistanciaPIPF = optReal(st, c + 12);
+    p.EixoXDistMaxima = optReal(st, c + 13);
+    p.EixoXDistMinima = optReal(st, c + 14);
+    p.EixoYCotaMaxima = optReal(st, c + 15);
+    p.EixoYCotaMinima = optReal(st, c + 16);
+    p.ElmGeomPassoCota = optReal(st, c + 17);
+    p.Observacoes = st.getOptText(c + 18);
+    return p;
+}
+
+VerticalHidro lerVerticalHidro(const db::Statement& st, int c) {
+    return VerticalHidro{optInt(st, c), optReal(st, c + 1), optReal(st, c + 2)};
 }
 
 std::vector<MedicaoHidro> ArquivoHidro::ado_medicaoHidro(int64_t est, int importado,
                                                          int temporario,
                                                          int nivelConsistencia) {
-    auto st = db_.prepare(std::string("select ") + kColunasMedicao +
+    auto st = db_.prepare(std::string("select ") + kColunasMedicaoHidro +
                           " from ResumoDescarga"
                           " where EstacaoCodigo = :est and"
                           " Importado = :importado and"
@@ -291,35 +344,14 @@ std::vector<MedicaoHidro> ArquivoHidro::ado_medicaoHidro(int64_t est, int import
     st.bind(":est", est).bind(":importado", importado).bind(":temporario", temporario);
     st.bind(":nivelConsistencia", nivelConsistencia);
     std::vector<MedicaoHidro> r;
-    while (st.step()) {
-        MedicaoHidro m;
-        m.RegistroID = optInt(st, 0);
-        m.Importado = optInt(st, 1);
-        m.Temporario = optInt(st, 2);
-        m.Removido = optInt(st, 3);
-        m.ImportadoRepetido = optInt(st, 4);
-        m.EstacaoCodigo = optInt(st, 5);
-        m.NivelConsistencia = optInt(st, 6);
-        m.Data = optData(st, 7);
-        m.Hora = optReal(st, 8);
-        m.NumMedicao = optReal(st, 9);
-        m.Cota = optReal(st, 10);
-        m.Vazao = optReal(st, 11);
-        m.AreaMolhada = optReal(st, 12);
-        m.Largura = optReal(st, 13);
-        m.VelMedia = optReal(st, 14);
-        m.Profundidade = optReal(st, 15);
-        r.push_back(std::move(m));
-    }
+    while (st.step()) r.push_back(lerMedicaoHidro(st));
     return r;
 }
 
 std::vector<PerfilHidro> ArquivoHidro::ado_perfisHidro(int64_t est) {
     auto st = db_.prepare(
-        "select RegistroID, Importado, Temporario, Removido, ImportadoRepetido, EstacaoCodigo,"
-        " NivelConsistencia, Data, Hora, NumLevantamento, TipoSecao, NumVerticais,"
-        " DistanciaPIPF, EixoXDistMaxima, EixoXDistMinima, EixoYCotaMaxima, EixoYCotaMinima,"
-        " ElmGeomPassoCota, Observacoes,"
+        std::string("select ") + kColunasPerfilHidro +
+        ","
         " (select count(*) from perfilTransversalVert c where a.registroId = c.registroId)"
         " as TotPontos"
         " from perfilTransversal a"
@@ -330,26 +362,7 @@ std::vector<PerfilHidro> ArquivoHidro::ado_perfisHidro(int64_t est) {
     st.bind(":est", est);
     std::vector<PerfilHidro> r;
     while (st.step()) {
-        PerfilHidro p;
-        p.RegistroID = optInt(st, 0);
-        p.Importado = optInt(st, 1);
-        p.Temporario = optInt(st, 2);
-        p.Removido = optInt(st, 3);
-        p.ImportadoRepetido = optInt(st, 4);
-        p.EstacaoCodigo = optInt(st, 5);
-        p.NivelConsistencia = optInt(st, 6);
-        p.Data = optData(st, 7);
-        p.Hora = optReal(st, 8);
-        p.NumLevantamento = optReal(st, 9);
-        p.TipoSecao = optReal(st, 10);
-        p.NumVerticais = optReal(st, 11);
-        p.DistanciaPIPF = optReal(st, 12);
-        p.EixoXDistMaxima = optReal(st, 13);
-        p.EixoXDistMinima = optReal(st, 14);
-        p.EixoYCotaMaxima = optReal(st, 15);
-        p.EixoYCotaMinima = optReal(st, 16);
-        p.ElmGeomPassoCota = optReal(st, 17);
-        p.Observacoes = st.getOptText(18);
+        PerfilHidro p = lerPerfilHidro(st);
         p.TotPontos = st.getInt(19);
         r.push_back(std::move(p));
     }
@@ -359,7 +372,7 @@ std::vector<PerfilHidro> ArquivoHidro::ado_perfisHidro(int64_t est) {
 namespace {
 std::vector<VerticalHidro> leVerticais(db::Statement& st) {
     std::vector<VerticalHidro> r;
-    while (st.step()) r.push_back(VerticalHidro{optInt(st, 0), optReal(st, 1), optReal(st, 2)});
+    while (st.step()) r.push_back(lerVerticalHidro(st));
     return r;
 }
 } // namespace

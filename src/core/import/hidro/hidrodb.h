@@ -95,6 +95,15 @@ struct RioHidro {
     std::string Nome;
 };
 
+// Column lists and readers of the rows above, for queries of other callers
+// on ArquivoHidro::db() (columns in the order of the lists, from `primeira`).
+extern const char* const kColunasMedicaoHidro;  // ResumoDescarga
+MedicaoHidro lerMedicaoHidro(const db::Statement& st, int primeira = 0);
+extern const char* const kColunasPerfilHidro;   // PerfilTransversal (TotPontos left 0)
+PerfilHidro lerPerfilHidro(const db::Statement& st, int primeira = 0);
+// RegistroID, Distancia, Cota
+VerticalHidro lerVerticalHidro(const db::Statement& st, int primeira = 0);
+
 // ------------------------------------------------------------------ file
 
 class ArquivoHidro {

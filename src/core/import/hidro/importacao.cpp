@@ -28,7 +28,9 @@ private:
 
 // Finds the local station of a Hidro code or creates it, with its river when
 // the local table lacks it. Runs inside the caller's transaction.
-EstacaoHidro estacaoLocal(db::TDM& dm, ArquivoHidro& h, int64_t codigo, ResultadoHidro& r) {
+// Returns false when the hook gave up.
+bool estacaoLocal(db::TDM& dm, ArquivoHidro& h, int64_t codigo, ResultadoHidro& r,
+                  const HidroHooks& hooks) {
     auto eh = h.estacao(codigo);
     if (!eh)
         throw Error("A estação de código " + std::to_string(codigo) +
@@ -37,7 +39,17 @@ EstacaoHidro estacaoLocal(db::TDM& dm, ArquivoHidro& h, int64_t codigo, Resultad
     r.nomeEstacao = eh->nome;
     if (auto local = dm.estacaoPorCodigo(codigo)) {
         r.idEstacao = local->IdEstacao;
-        return *eh;
+        return true;
+    }
+    if (hooks.novaEstacao) {
+        auto id = hooks.novaEstacao(*eh);
+        if (!id) {
+            r.cancelado = true;
+            return false;
+        }
+        r.idEstacao = *id;
+        r.estacaoCriada = true;
+        return true;
     }
     db::Estacao e;
     e.Codigo = codigo;
@@ -53,7 +65,7 @@ EstacaoHidro estacaoLocal(db::TDM& dm, ArquivoHidro& h, int64_t codigo, Resultad
     }
     r.idEstacao = dm.insertEstacao(e);
     r.estacaoCriada = true;
-    return *eh;
+    return true;
 }
 
 std::string numeroTexto(double n) { return shortest(n); }
@@ -106,6 +118,15 @@ ResultadoHidro importaMedicoes(db::TDM& dm, ArquivoHidro& h, int64_t codigo, Sit
                                Consistencia c, const HidroHooks& hooks) {
     const ParametrosGrupo p = parametrosDoGrupo(s, c);
     const auto linhas = h.ado_medicaoHidro(codigo, p.importado, p.temporario, p.nivelConsistencia);
+    return importaListaMedicoes(dm, h, codigo, linhas,
+                                std::string("grupo ") + nomeSituacao(s) + " " +
+                                    nomeConsistencia(c),
+                                hooks);
+}
+
+ResultadoHidro importaListaMedicoes(db::TDM& dm, ArquivoHidro& h, int64_t codigo,
+                                    const std::vector<MedicaoHidro>& linhas,
+                                    const std::string& grupo, const HidroHooks& hooks) {
 
     // A number given twice would stop the copy half way: refuse it first,
     // naming the first repeated number with its records and the others.
@@ -131,8 +152,7 @@ ResultadoHidro importaMedicoes(db::TDM& dm, ArquivoHidro& h, int64_t codigo, Sit
     if (!primeiro.empty()) {
         auto k = db::keyViolation(db::PostError::Table::Medida);
         std::string m = std::string(k.what()) + "\nArquivo \"" + h.arquivo() + "\", estação " +
-                        std::to_string(codigo) + ", grupo " + nomeSituacao(s) + " " +
-                        nomeConsistencia(c) + ": " + primeiro + ".";
+                        std::to_string(codigo) + ", " + grupo + ": " + primeiro + ".";
         if (!outros.empty()) m += "\nOutros números repetidos no grupo: " + outros + ".";
         throw db::PostError(db::PostError::Table::Medida, m + kNadaAlterado, k.caption());
     }
@@ -140,7 +160,7 @@ ResultadoHidro importaMedicoes(db::TDM& dm, ArquivoHidro& h, int64_t codigo, Sit
     ResultadoHidro r;
     auto& d = dm.db();
     db::Transaction t(d);
-    estacaoLocal(dm, h, codigo, r);
+    if (!estacaoLocal(dm, h, codigo, r, hooks)) return r;
     if (linhas.empty()) {
         t.commit();
         r.semRegistros = true;
@@ -186,7 +206,7 @@ ResultadoHidro importaPerfil(db::TDM& dm, ArquivoHidro& h, int64_t codigo,
                              const PerfilHidro& perfil, const HidroHooks& hooks) {
     ResultadoHidro r;
     db::Transaction t(dm.db());
-    estacaoLocal(dm, h, codigo, r);
+    if (!estacaoLocal(dm, h, codigo, r, hooks)) return r;
     if (h.ado_perfisHidro(codigo).empty()) {
         t.commit();
         r.semRegistros = true;
@@ -198,6 +218,15 @@ ResultadoHidro importaPerfil(db::TDM& dm, ArquivoHidro& h, int64_t codigo,
         verticais = h.ado_secaoHidro(codigo, *perfil.NumLevantamento);
     else if (perfil.RegistroID)
         verticais = h.verticaisDoPerfil(*perfil.RegistroID);
+    return copiaVerticais(dm, h, codigo, verticais, t, r, hooks);
+}
+
+ResultadoHidro importaListaVerticais(db::TDM& dm, ArquivoHidro& h, int64_t codigo,
+                                     const std::vector<VerticalHidro>& verticais,
+                                     const HidroHooks& hooks) {
+    ResultadoHidro r;
+    db::Transaction t(dm.db());
+    if (!estacaoLocal(dm, h, codigo, r, hooks)) return r;
     return copiaVerticais(dm, h, codigo, verticais, t, r, hooks);
 }
 

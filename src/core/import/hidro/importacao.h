@@ -8,7 +8,9 @@
 // other failure leaves the local database exactly as it was.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "db/datamodule.h"
 #include "import/hidro/hidrodb.h"
@@ -40,6 +42,12 @@ struct HidroHooks {
     // After each row copied: its position times 100 divided by the number of
     // rows, cut to an integer.
     std::function<void(int percent)> progress;
+    // Creates the local station of a Hidro station the local database lacks
+    // and returns its IdEstacao, or nothing when the user gives up (the copy
+    // then ends without a change and with `cancelado` set). Runs inside the
+    // copy's transaction, so a failure later removes the station again.
+    // Without it the station is created as it is in Hidro, with its river.
+    std::function<std::optional<int64_t>(const EstacaoHidro&)> novaEstacao;
 };
 
 struct ResultadoHidro {
@@ -49,6 +57,7 @@ struct ResultadoHidro {
     bool estacaoCriada = false;
     bool rioCriado = false;
     bool semRegistros = false;  // nothing to copy: the station's rows are untouched
+    bool cancelado = false;     // novaEstacao gave up: nothing changed
     long inseridos = 0;
     std::string mensagem;       // what the user is shown at the end
     std::string caption;
@@ -62,6 +71,19 @@ struct ResultadoHidro {
 // the group) with nothing changed.
 ResultadoHidro importaMedicoes(db::TDM& dm, ArquivoHidro& h, int64_t codigo, Situacao s,
                                Consistencia c, const HidroHooks& hooks = {});
+
+// The copy itself, for any list of measurements (the batch import of the
+// other build selects them with queries of its own): `grupo` names the rows
+// in the refusal of a repeated number ("grupo Novo Bruto").
+ResultadoHidro importaListaMedicoes(db::TDM& dm, ArquivoHidro& h, int64_t codigo,
+                                    const std::vector<MedicaoHidro>& linhas,
+                                    const std::string& grupo, const HidroHooks& hooks = {});
+
+// Replaces every Ponto row of the station with the given verticals (Perfil =
+// their RegistroID); no verticals leave the points as they were.
+ResultadoHidro importaListaVerticais(db::TDM& dm, ArquivoHidro& h, int64_t codigo,
+                                     const std::vector<VerticalHidro>& verticais,
+                                     const HidroHooks& hooks = {});
 
 // Replaces every Ponto row of the station with the verticals of a profile of
 // ado_perfisHidro: those of every profile of the station sharing its survey
