@@ -72,12 +72,12 @@ public:
     // Shows the geometry of the wet section at a stage (cm) in lblGeometria.
     void mostrarGeometria(double cota);
 
+    // Escape closes the window shown on its own; on a page it does nothing.
+    void reject() override;
+
 signals:
     // The station's points changed (inserted, edited, deleted or cleared).
     void pontosAlterados(int64_t idEstacao);
-
-    // Escape closes the window shown on its own; on a page it does nothing.
-    void reject() override;
 
 protected:
     void showEvent(QShowEvent* e) override;
