@@ -86,7 +86,11 @@ class TestGrafico : public QObject {
     }
 
 private slots:
-    void init() { test::guardaModais(); }
+    void init() {
+        // the picture test sets a longer guard of its own
+        if (QLatin1String(QTest::currentTestFunction()) != QLatin1String("marginsAndPictures"))
+            test::guardaModais();
+    }
     void drawsItemsInOrderWithTheirColours();
     void marginsAndPictures();
     void zoomRectangleStackAndBack();
@@ -124,6 +128,25 @@ void TestGrafico::drawsItemsInOrderWithTheirColours() {
     g->replot();
     img = g->image();
     QCOMPARE(img.pixelColor(pm), QColor(0, 0, 0));
+
+    // diamond and circle are filled; a thin cross is not (its centre only)
+    auto& m = g->model();
+    m.setDataColor(views::cores::Azul);
+    m.markAt(70, 100, views::MarkDiamond);
+    m.markAt(80, 100, views::MarkCircle);
+    m.markAt(90, 100, views::MarkCross);
+    g->replot();
+    img = g->image();
+    for (double x : {70.0, 80.0}) {
+        QPoint c = pixel(*g, x, 100);
+        QCOMPARE(img.pixelColor(c), QColor(0, 0, 255));
+        QCOMPARE(img.pixelColor(c + QPoint(2, 0)), QColor(0, 0, 255));
+        QCOMPARE(img.pixelColor(c + QPoint(0, -2)), QColor(0, 0, 255));
+    }
+    QPoint c = pixel(*g, 90, 100);
+    QCOMPARE(img.pixelColor(c), QColor(0, 0, 255));
+    QCOMPARE(img.pixelColor(c + QPoint(2, 0)), g->palette().color(QPalette::Button));
+    QCOMPARE(img.pixelColor(c + QPoint(2, 2)), QColor(0, 0, 255));
 }
 
 void TestGrafico::marginsAndPictures() {
@@ -145,17 +168,21 @@ void TestGrafico::marginsAndPictures() {
 
     // through the save dialog: the extension is added when left out
     QString semExtensao = QString::fromStdString((dir / "cota_vazao").string());
+    // the file dialog can take seconds to come up on a busy machine
+    test::guardaModais(60000);
     test::quandoModal([semExtensao](QWidget* w) {
         auto* d = qobject_cast<QFileDialog*>(w);
         QVERIFY(d);
         QCOMPARE(d->windowTitle(), QString("Salvar gráfico Cota x Vazão"));
+        // selectFile() leaves the name field alone once it has the focus: type it there
         d->selectFile(semExtensao);
+        if (auto* nome = d->findChild<QLineEdit*>("fileNameEdit")) nome->setText(semExtensao);
         static_cast<QDialog*>(d)->accept(); // runs the file dialog's own accept
-    });
+    }, 50000);
     QVERIFY(g->salvarFigura("Salvar gráfico Cota x Vazão"));
     QImage bmp(semExtensao + ".bmp");
     QCOMPARE(bmp.size(), g->plotWidget()->size());
-    test::quandoModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    test::quandoModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); }, 50000);
     QVERIFY(!g->salvarFigura("Salvar gráfico Cota x Área"));
 }
 
@@ -253,6 +280,12 @@ void TestGrafico::panMovesTheViewButKeepsTheStack() {
     QCOMPARE(zp.count(), 1);
     QCOMPARE(zp.at(0).at(0).toBool(), true);
     QVERIFY(!cmd.om_ZoomOut->isEnabled());
+    // no position tracking while a mouse mode is active
+    QSignalSpy mv(g.get(), &Grafico::mouseMoveInChart);
+    auto ultima = g->lastMousePosition();
+    enviarMouse(g->plotWidget(), QEvent::MouseMove, pixel(*g, 70, 70), Qt::NoButton);
+    QCOMPARE(mv.count(), 0);
+    QVERIFY(g->lastMousePosition() == ultima);
     QCOMPARE(g->mouseMode(), Grafico::MouseMode::Pan);
     // a click in pan mode selects nothing but is still reported
     clicar(g->plotWidget(), pixel(*g, 4.5, 22));
