@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -207,6 +208,7 @@ void TMostrarEstacoesHidro::abrir(std::shared_ptr<h::ArquivoHidro> arquivo) {
 
 void TMostrarEstacoesHidro::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
+    if (auto tela = screen()) move(tela->availableGeometry().center() - rect().center());
     comando(this, [this] { FormShow(); });
 }
 
