@@ -309,8 +309,9 @@ void TestAnalysisScreen::fittingRunWithStageBoundAndMandatoryPoint() {
 
     // a fitted segment enables the extrapolation commands that are connected
     auto mb = w->menuBar();
-    tela->ganchos.ExtrapLog = [] {};
-    tela->ganchos.ExtrapStevens = [] {};
+    auto ganchosAntes = tela->ganchos;
+    if (!tela->ganchos.ExtrapLog) tela->ganchos.ExtrapLog = [] {};
+    if (!tela->ganchos.ExtrapStevens) tela->ganchos.ExtrapStevens = [] {};
     tela->atualizarComandos();
     QVERIFY(acao(mb, {"&Extrapolação", "&Logarítmica"})->isEnabled());
     QVERIFY(!acao(mb, {"&Extrapolação", "&Stevens"})->isEnabled());  // no cross-section
@@ -319,8 +320,7 @@ void TestAnalysisScreen::fittingRunWithStageBoundAndMandatoryPoint() {
     QVERIFY(!tela->mnuStevens->isEnabled());
     QVERIFY(!tela->mnuManning->isEnabled());
     tela->popExtrapolacao->hide();
-    tela->ganchos.ExtrapLog = nullptr;
-    tela->ganchos.ExtrapStevens = nullptr;
+    tela->ganchos = ganchosAntes;
     tela->atualizarComandos();
 
     // the same request straight to the engine gives the same parameters
