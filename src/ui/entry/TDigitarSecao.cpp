@@ -73,6 +73,10 @@ TDigitarSecao::TDigitarSecao(QWidget* parent) : QDialog(parent) {
     lblGeometria = new QLabel(this);
     lblGeometria->setObjectName("lblGeometria");
     lblGeometria->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    lblGeometria->setWordWrap(true);
+    // room for both lines from the start, so the chart does not jump on hover
+    lblGeometria->setMinimumHeight(lblGeometria->fontMetrics().lineSpacing() * 2 + 4);
+    lblGeometria->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     esquerda->addWidget(lblGeometria);
     corpo->addLayout(esquerda, 1);
 
@@ -205,7 +209,7 @@ void TDigitarSecao::mostrarGeometria(double cota) {
         t += QStringLiteral("área %1 m², largura %2 m, perímetro %3 m, raio hidráulico %4 m")
                  .arg(fmtNumber(g.Area, 2), fmtNumber(g.LarguraSuperior, 2),
                       fmtNumber(g.Perimetro, 2), fmtNumber(g.RaioHidraulico, 3));
-    if (!margem_.isEmpty()) t += "    " + margem_;
+    if (!margem_.isEmpty()) t += "\n" + margem_;
     lblGeometria->setText(t);
 }
 
