@@ -10,7 +10,14 @@ const char* nomeCampoPonto(int campo) {
 }
 
 namespace {
-std::string aspas(std::string_view s) { return "\"" + std::string(s) + "\""; }
+std::string aspas(std::string_view s) {
+    std::string r;
+    r.reserve(s.size() + 2);
+    r += '"';
+    r += s;
+    r += '"';
+    return r;
+}
 
 std::optional<ErroCampo> numero(const PontoDigitado& t, int campo, char sep, double& out) {
     std::string_view txt = trim(t.textos[campo]);
