@@ -312,6 +312,25 @@ private slots:
         QCOMPARE(a.NumExtrapolacoes(), 4);
         QCOMPARE(a.Extrapolacoes[3].KManning, 0.0);
         QCOMPARE(a.Extrapolacoes[3].PontosExtrapolados[29].Vazao, 0.0);
+
+        // a K whose discharges overflow: the command stops with a message and
+        // nothing is stored, drawn or entered
+        const size_t itensAntes = tela->grafico->model().size();
+        const int entradasAntes = TfrmDadosEstacao::instance()->lstExtrapolacoes->count();
+        passosExtrapolacao().executarKManning = [](TDigitarKManning& d) {
+            d.k->setText("1e308");
+            d.bu_confirmaClick();
+        };
+        responderDialogo(1, QColor(128, 0, 128), 800);
+        test::Mensagem m;
+        test::responderMensagem(&m, QMessageBox::Ok);
+        tela->om_ExtrapManning->trigger();
+        QVERIFY(m.vista);
+        QVERIFY2(m.text.contains("Nada foi traçado"), qPrintable(m.text));
+        QCOMPARE(a.NumExtrapolacoes(), 4);
+        QCOMPARE(tela->grafico->model().size(), itensAntes);
+        QVERIFY(tela->grafico->model().items().back().marker);
+        QCOMPARE(TfrmDadosEstacao::instance()->lstExtrapolacoes->count(), entradasAntes);
     }
 
     void failedSummaryEntryClosesTheAnalysis() {
