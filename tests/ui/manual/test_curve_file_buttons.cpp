@@ -9,6 +9,7 @@
 
 #include "db/demo.h"
 #include "fitting/analise.h"
+#include "fitting/criterios.h"
 #include "modal.h"
 #include "testsupport.h"
 #include "ui/curves/ArquivoCurvas.h"
@@ -151,9 +152,13 @@ private slots:
         // another station open, then the file brings the demo station back
         clicar(outra);
         QCOMPARE(a.IdEstacao(), outra);
+        // an exclusion criterion of the former analysis does not survive the load
+        a.CriteriosExclusao.push_back({fitting::ExclCota, "0", "100"});
         passosArquivoCurvas().pedirArquivoAbrir = [this](QWidget*) { return arquivo("curvas.txt"); };
         w->BitBtn5->click();
         QCOMPARE(a.IdEstacao(), id);
+        QVERIFY(a.CriteriosExclusao.empty());
+        QCOMPARE(a.Medidas.size(), size_t(64));
         QCOMPARE(TSelecionarEstacao::instance()->idSelecionado(), std::optional<int64_t>(id));
         QVERIFY(w->Panel1->tela() == tela);
         QCOMPARE(a.NumTrechos(), 2);
