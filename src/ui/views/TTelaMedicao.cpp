@@ -22,6 +22,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
+#include "common/error.h"
 #include "common/numtext.h"
 #include "fitting/trecho.h"
 #include "ui/curves/TfrmDadosEstacao.h"
@@ -33,6 +34,7 @@
 #include "ui/shell/Messages.h"
 #include "ui/shell/ParamTreeView.h"
 #include "ui/views/Grafico.h"
+#include "ui/views/TGraficos.h"
 
 namespace tarvo::ui {
 
@@ -119,6 +121,7 @@ TTelaMedicao::TTelaMedicao(QWidget* parent)
     criarMenus();
     exclusao_ = new TCriterioExclusao(analise_->CriteriosExclusao, this);
     montarDadosGerais(this);  // the station summary on its page
+    montarAnalisarDados(this); // the data charts on theirs
 
     executarCriterios = [](TfrmParmsCurva& d) {
         d.exec();
@@ -254,13 +257,21 @@ void TTelaMedicao::criarPaginaMedicoes() {
     lband->addWidget(equacoes);
     lay->addWidget(banda);
 
-    connect(btPrimeiraMedicao, &QToolButton::clicked, this, [this] { dbNavBtnFirstClick(); });
-    connect(btVoltaMedicao, &QToolButton::clicked, this, [this] { btVoltaMedicaoClick(); });
-    connect(btAvancaMedicao, &QToolButton::clicked, this, [this] { btAvancaMedicaoClick(); });
-    connect(btUltimaMedicao, &QToolButton::clicked, this, [this] { btUltimaMedicaoClick(); });
-    connect(sbtCotaVazao, &QPushButton::clicked, this, [this] { sbtCotaVazaoClick(); });
-    connect(sbtExtrapolacao, &QPushButton::clicked, this, [this] { sbtExtrapolacaoClick(); });
-    connect(grafico, &Grafico::clicked, this, [this](qint64 n) { GraficoClick(n); });
+    // every command shows what goes wrong in it and the program goes on
+    connect(btPrimeiraMedicao, &QToolButton::clicked, this,
+            [this] { comando(this, [this] { dbNavBtnFirstClick(); }); });
+    connect(btVoltaMedicao, &QToolButton::clicked, this,
+            [this] { comando(this, [this] { btVoltaMedicaoClick(); }); });
+    connect(btAvancaMedicao, &QToolButton::clicked, this,
+            [this] { comando(this, [this] { btAvancaMedicaoClick(); }); });
+    connect(btUltimaMedicao, &QToolButton::clicked, this,
+            [this] { comando(this, [this] { btUltimaMedicaoClick(); }); });
+    connect(sbtCotaVazao, &QPushButton::clicked, this,
+            [this] { comando(this, [this] { sbtCotaVazaoClick(); }); });
+    connect(sbtExtrapolacao, &QPushButton::clicked, this,
+            [this] { comando(this, [this] { sbtExtrapolacaoClick(); }); });
+    connect(grafico, &Grafico::clicked, this,
+            [this](qint64 n) { comando(this, [this, n] { GraficoClick(n); }); });
 }
 
 void TTelaMedicao::criarMenus() {
@@ -538,7 +549,16 @@ void TTelaMedicao::AtualizaDesvios() {
         return;
     }
     std::vector<fitting::LinhaDesvio> linhas;
-    if (pos_) linhas = a.AtualizaDesvios(*pos_);
+    try {
+        if (pos_) linhas = a.AtualizaDesvios(*pos_);
+    } catch (const Error& e) {
+        // a deviation that cannot be computed (a measured discharge of 0, a
+        // stage outside a curve) is said in the list: moving through the
+        // measurements goes on without an error box at every step
+        simples(qs(e.what()));
+        lstDesvios->topLevelItem(0)->setToolTip(0, qs(e.what()));
+        return;
+    }
     if (linhas.empty()) {
         simples(QStringLiteral("Ponto nao selecionado em trechos"));
         return;

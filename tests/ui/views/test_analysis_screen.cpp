@@ -4,6 +4,8 @@
 // screen of a station without measurements.
 #include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QSpinBox>
 #include <QLabel>
 #include <QTableWidget>
 #include <QLineEdit>
@@ -145,6 +147,7 @@ private slots:
     void viewCommandsZoomStackAndAuxiliaryAxes();
     void clickOnTheChartPicksAMeasurement();
     void defaultsWindowOpensFromTheMenu();
+    void exclusionGridKeepsEachTypeWithItsRow();
     void stationWithoutMeasurementsClosesTheScreen();
 };
 
@@ -572,16 +575,76 @@ void TestAnalysisScreen::clickOnTheChartPicksAMeasurement() {
 }
 
 void TestAnalysisScreen::defaultsWindowOpensFromTheMenu() {
+    // the window opened from the menu lists the stored defaults and refuses
+    // a row without algorithm and a polynomial degree outside 1..8
+    struct Caso {
+        db::CurvaDefault c;
+        int algoritmo;  // index in the algorithm combo, -1 for none
+        QString mensagem;
+    } casos[] = {{{3, 255, 1, 0}, -1, "Deve ser selecionado um algoritmo para o trecho"},
+                 {{3, 255, 2, 9}, 1, "O grau para o algoritmo polinomial deve estar entre 1 e 8"}};
     QString titulo;
     int linhas = -1;
+    QStringList recusas;
     test::quandoModal([&](QWidget* m) {
         titulo = m->windowTitle();
-        if (auto d = qobject_cast<TfrmDefaultCurvas*>(m)) linhas = d->lstTrechos->topLevelItemCount();
+        if (auto d = qobject_cast<TfrmDefaultCurvas*>(m)) {
+            linhas = d->lstTrechos->topLevelItemCount();
+            for (const auto& c : casos) {
+                test::Mensagem r;
+                test::responderMensagem(&r, QMessageBox::Ok);
+                d->dados->preparar(c.c, true);
+                d->dados->cboAlgoritmo->setCurrentIndex(c.algoritmo);
+                d->dados->bo_OkClick();
+                recusas << r.text;
+                QVERIFY(!d->dados->gravado);
+            }
+        }
         m->close();
     });
     acao(w->menuBar(), {"&Opções", "Padrões", "Default de cores e algoritmos para curvas"})->trigger();
     QCOMPARE(titulo, QString("Configuração de default de curvas"));
     QCOMPARE(linhas, 1);
+    QCOMPARE(recusas, QStringList({casos[0].mensagem, casos[1].mensagem}));
+    QVERIFY(!app().dm.curvaDefault(3));
+}
+
+void TestAnalysisScreen::exclusionGridKeepsEachTypeWithItsRow() {
+    std::vector<fitting::CriterioExclusao> lista;
+    TCriterioExclusao d(lista);
+    d.FormShow();
+    d.cbDefineCriterio->setCurrentIndex(fitting::ExclVazao);
+    d.edValor1->setText("10");
+    d.edValor2->setText("20");
+    QVERIFY(d.Button1Click());
+    d.cbDefineCriterio->setCurrentIndex(fitting::ExclMedicoes);
+    d.seNumero1->setValue(3);
+    d.seNumero2->setValue(5);
+    QVERIFY(d.Button1Click());
+    QCOMPARE(lista.size(), size_t(2));
+    QCOMPARE(lista[0].Inferior, std::string("10.00"));
+    // sorting by the type column puts "Medições" first, each row with its own type
+    emit d.grCriterio->horizontalHeader()->sectionClicked(0);
+    QCOMPARE(lista[0].Tipo, int(fitting::ExclMedicoes));
+    QCOMPARE(lista[0].Superior, std::string("5"));
+    QCOMPARE(lista[1].Tipo, int(fitting::ExclVazao));
+    auto linhas = fitting::FormatQuery(lista).Linhas;
+    QCOMPARE(linhas[0], std::string("and (medida.numero<:n11 or medida.numero>:n21)"));
+    QCOMPARE(linhas[1], std::string("and (medida.vazao<:v12 or medida.vazao>:v22)"));
+    // deleting the first leaves the other filtering by its own type
+    d.grCriterio->setCurrentCell(0, 0);
+    test::responderMensagem(nullptr, QMessageBox::Yes);
+    d.Button2Click();
+    QCOMPARE(lista.size(), size_t(1));
+    QCOMPARE(lista[0].Tipo, int(fitting::ExclVazao));
+    QCOMPARE(d.grCriterio->item(0, 0)->text(), QString("Vazão"));
+    // all at once, after asking
+    test::Mensagem m;
+    test::responderMensagem(&m, QMessageBox::Yes);
+    d.Button3Click();
+    QCOMPARE(m.text, QString("Todos os critérios serão removidos. Continua?"));
+    QVERIFY(lista.empty());
+    QCOMPARE(d.grCriterio->rowCount(), 1);
 }
 
 void TestAnalysisScreen::stationWithoutMeasurementsClosesTheScreen() {
