@@ -193,6 +193,12 @@ void TestAnalysisScreen::pickingAStationOpensItsAnalysis() {
     for (int i = 0; i < 4; ++i) paginas << tela->pagTelaMedicao->tabText(i);
     QCOMPARE(paginas, QStringList({"Medicoes da estacao", "Secao transversal",
                                    "Dados gerais da estacao", "Analisar dados"}));
+    // each page merges its own menus: none for the station data page
+    tela->pagTelaMedicao->setCurrentIndex(2);
+    QCOMPARE(textosMenu(w->menuBar()), QStringList({"&Arquivo"}));
+    tela->pagTelaMedicao->setCurrentIndex(0);
+    QCOMPARE(textosMenu(w->menuBar()),
+             QStringList({"&Arquivo", "&Curva Tarvo", "&Extrapolação", "&Opções"}));
 
     // the measurements and the axes through the origin; the marker last, on the first one
     const auto& itens = tela->grafico->model().items();
