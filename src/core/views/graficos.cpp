@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/error.h"
 #include "common/numtext.h"
 
 namespace tarvo::views {
@@ -301,6 +302,61 @@ void DadosGraficos::selecionar(std::size_t pos, Grandeza q, ChartModel& grafico)
     const auto& m = medidas_[pos];
     grafico.removeMarker();
     if (auto x = valorX(m, q)) grafico.putMarker(*x, m.Cota, cor_, MarkBoldCross);
+}
+
+// ---------------------------------------------------------------- fitting the groups
+
+std::string condicaoGrupo(const GrupoPontos& g) {
+    auto numero = [&g](const std::string& v) {
+        if (!parseNumber(v))
+            throw Error("Conjunto de pontos \"" + g.caption() + "\": limite \"" + v +
+                            "\" não é um número.",
+                        "Erro");
+        return std::string(trim(v));
+    };
+    auto data = [&g](const std::string& v) {
+        auto d = Date::fromDisplay(trim(v));
+        if (!d)
+            throw Error("Conjunto de pontos \"" + g.caption() + "\": limite \"" + v +
+                            "\" não é uma data dd/mm/aaaa.",
+                        "Erro");
+        // month first, as the date literals of stored conditions
+        std::string s = d->display(); // dd/mm/yyyy
+        return s.substr(3, 2) + "/" + s.substr(0, 2) + "/" + s.substr(6, 4);
+    };
+    switch (g.Tipo) {
+    case TipoGrupo::Medicao:
+        return "(numero >= " + numero(g.De) + " and numero <= " + numero(g.Ate) + ")";
+    case TipoGrupo::Cota:
+        return "(cota >= " + numero(g.De) + " and cota <= " + numero(g.Ate) + ")";
+    case TipoGrupo::Vazao:
+        return "(vazao >= " + numero(g.De) + " and vazao <= " + numero(g.Ate) + ")";
+    case TipoGrupo::Data:
+        return "(data >= '" + data(g.De) + "'" + " and data <= '" + data(g.Ate) + "')";
+    }
+    return {};
+}
+
+int ajustarGrupo(fitting::Analise& a, const GrupoPontos& g, int algoritmo, int parm) {
+    if (a.NumTrechos() >= 100)
+        throw Error("A análise já tem 100 trechos; inicialize o ajuste para traçar outros.", "Atenção");
+    const std::string condicao = condicaoGrupo(g);
+    const int k = a.CriarTrechoPorCriterios({condicao}, g.Cor, algoritmo, parm, a.IdEstacao(), 2);
+    try {
+        a.AjustarTrecho(k);
+    } catch (...) {
+        // the curve set stays as it was before this group
+        a.Trechos.pop_back();
+        throw;
+    }
+    a.TracarPontosTrecho(k);
+    const auto& t = a.Trecho(k);
+    if (t.Pontos.size() > 1) {
+        a.CotaMaxAjuste = std::max(a.CotaMaxAjuste, t.CotaMax);
+        a.CotaMinAjuste = std::min(a.CotaMinAjuste, t.CotaMin);
+    }
+    a.AjusteFeito = true;
+    return k;
 }
 
 bool mesmasMedidas(const std::vector<db::Medida>& a, const std::vector<db::Medida>& b) {

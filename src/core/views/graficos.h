@@ -17,6 +17,7 @@
 
 #include "common/date.h"
 #include "db/records.h"
+#include "fitting/analise.h"
 #include "views/chartmodel.h"
 
 namespace tarvo::views {
@@ -175,6 +176,23 @@ private:
     std::vector<std::size_t> linhaDoGrupo_; // per group: the list line showing it
     std::vector<LinhaSelecao> selecoes_;
 };
+
+// ---------------------------------------------------------------- fitting the groups
+
+// The selection condition of a group over table medida, one SQL line:
+// "(numero >= 1 and numero <= 3)", "(cota >= 150.00 and cota <= 250.00)",
+// "(vazao >= 0.50 and vazao <= 12.00)", and for a period the month-first date
+// literals of stored conditions: "(data >= '03/05/1990' and data <= '11/20/1995')".
+// Raises an Error when a bound is not a number (a date) of its kind.
+std::string condicaoGrupo(const GrupoPontos& g);
+
+// Fits one curve segment to a group, after those already in the analysis:
+// the group's condition, its colour, line width 2, the power law from an
+// initial h0 in centimetres (algoritmo 1) or a polynomial of degree `parm`
+// (algoritmo 2). A segment holding more than one measurement widens the
+// analysis' fitted stage range. A segment whose fit fails is taken out of
+// the curve set again and the error raised. Returns the segment's number.
+int ajustarGrupo(fitting::Analise& a, const GrupoPontos& g, int algoritmo, int parm);
 
 // True when two measurement lists show the same measurements with the same
 // values (the charts redraw themselves when the analysed list changed).

@@ -2,6 +2,11 @@
 // measurements, walked groups, colouring by criterion and picking by click.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <memory>
+
+#include "common/error.h"
+#include "testsupport.h"
 #include "views/graficos.h"
 
 using namespace tarvo;
@@ -347,4 +352,77 @@ TEST(DadosGraficos, SameMeasurementsIgnoresMandatoryCopies) {
     b = fixture();
     b.pop_back();
     EXPECT_FALSE(mesmasMedidas(a, b));
+}
+
+// ---------------------------------------------------------------- fitting the groups
+
+TEST(GruposPontos, ConditionsOfEachKind) {
+    struct Caso {
+        GrupoPontos g;
+        const char* condicao;
+    } casos[] = {
+        {{TipoGrupo::Medicao, "1", "3", 0}, "(numero >= 1 and numero <= 3)"},
+        {{TipoGrupo::Cota, "150.00", "250.00", 0}, "(cota >= 150.00 and cota <= 250.00)"},
+        {{TipoGrupo::Vazao, "0.50", "12.00", 0}, "(vazao >= 0.50 and vazao <= 12.00)"},
+        {{TipoGrupo::Data, "05/03/1990", "20/11/1995", 0},
+         "(data >= '03/05/1990' and data <= '11/20/1995')"},
+    };
+    for (const auto& c : casos) EXPECT_EQ(condicaoGrupo(c.g), c.condicao);
+    // a bound that is not of its kind never reaches the SQL text
+    for (const GrupoPontos& g : {GrupoPontos{TipoGrupo::Cota, "1) or (1=1", "2", 0},
+                                 GrupoPontos{TipoGrupo::Data, "05/03/1990", "31/02/1995", 0},
+                                 GrupoPontos{TipoGrupo::Medicao, "", "2", 0}})
+        EXPECT_THROW(condicaoGrupo(g), Error) << g.caption();
+}
+
+class AjusteGrupos : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dm.open(dir.path());
+        db::Estacao e;
+        e.Codigo = 1234;
+        e.Descricao = "TESTE";
+        est = dm.insertEstacao(e);
+        // Q = 10 (h/100 - 0.5)^1.5, stages 100..450 cm, one a year from 1990
+        for (int i = 0; i < 8; ++i) {
+            db::Medida m;
+            m.Estacao = static_cast<double>(est);
+            m.Numero = i + 1;
+            m.Cota = 100 + 50 * i;
+            m.Vazao = 10 * std::pow(m.Cota / 100 - 0.5, 1.5);
+            m.Data = Date{1990 + i, 6, 1};
+            dm.insertMedida(m);
+        }
+        a = std::make_unique<fitting::Analise>(dm);
+        a->IniciarAnalise(est);
+    }
+    test::TempDir dir;
+    db::TDM dm;
+    int64_t est = 0;
+    std::unique_ptr<fitting::Analise> a;
+};
+
+TEST_F(AjusteGrupos, EachGroupBecomesASegmentAfterTheOthers) {
+    int k1 = ajustarGrupo(*a, {TipoGrupo::Medicao, "1", "5", 0x0000FF}, fitting::AlgPotencial, 0);
+    int k2 = ajustarGrupo(*a, {TipoGrupo::Data, "01/01/1994", "01/06/1997", 0x008000},
+                          fitting::AlgPolinomial, 1);
+    EXPECT_EQ(k1, 1);
+    EXPECT_EQ(k2, 2);
+    const auto& t1 = a->Trecho(1);
+    EXPECT_EQ(t1.Pontos.size(), 5u);
+    EXPECT_EQ(t1.Cor, 0x0000FFu);
+    EXPECT_EQ(t1.Espessura, 2);
+    EXPECT_NEAR(t1.H0, 0.5, 0.02);
+    EXPECT_NEAR(t1.N, 1.5, 0.02);
+    const auto& t2 = a->Trecho(2);
+    EXPECT_EQ(t2.Pontos.size(), 4u);  // 1994, 1995, 1996, 1997 (on the last day)
+    EXPECT_EQ(t2.Grau, 1);
+    EXPECT_TRUE(a->AjusteFeito);
+    EXPECT_EQ(a->CotaMinAjuste, 100);
+    EXPECT_EQ(a->CotaMaxAjuste, 450);
+
+    // one measurement cannot carry a straight line: that segment goes again
+    EXPECT_THROW(ajustarGrupo(*a, {TipoGrupo::Medicao, "3", "3", 0}, fitting::AlgPolinomial, 1),
+                 Error);
+    EXPECT_EQ(a->NumTrechos(), 2);
 }
