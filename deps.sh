@@ -5,7 +5,7 @@ PKGS=(cmake ninja-build g++ pkg-config
       qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6
       libsqlite3-dev sqlite3 mdbtools-dev libglib2.0-dev
       googletest libgtest-dev python3 python3-xlrd python3-numpy
-      xvfb xauth fonts-dejavu-core)
+      qt6-translations-l10n xvfb xauth fonts-dejavu-core)
 missing=()
 for p in "${PKGS[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

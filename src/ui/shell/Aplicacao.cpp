@@ -1,6 +1,8 @@
 #include "ui/shell/Aplicacao.h"
 
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <cstdio>
 
 #include "db/config.h"
@@ -12,6 +14,11 @@ namespace tarvo::ui {
 Aplicacao::Aplicacao(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("Curva Tarvo para Windows"));
     setApplicationDisplayName(QStringLiteral("Curva Tarvo para Windows"));
+    // Qt's own dialogs (files, colours, message box buttons) speak Portuguese too
+    auto tradutor = new QTranslator(this);
+    if (tradutor->load(QStringLiteral("qtbase_pt_BR"),
+                       QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(tradutor);
 }
 
 bool Aplicacao::notify(QObject* receiver, QEvent* event) {

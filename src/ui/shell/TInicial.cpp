@@ -28,6 +28,8 @@ namespace tarvo::ui {
 void conectarComandosEstacao(TInicial* w);
 // Defined by the importers: connects the "&Importar dados" commands.
 void conectarComandosImportacao(TInicial* w);
+// Defined by the Hidro browser: its two menu commands and the river table.
+void conectarComandosHidro(TInicial* w);
 // Defined by the analysis screen: a station picked in the list opens its analysis.
 void conectarAnalise(TInicial* w);
 
@@ -114,6 +116,7 @@ TInicial::TInicial(QWidget* parent) : QMainWindow(parent) {
     criarMenus();
     criarPaineis();
     conectarComandosImportacao(this);
+    conectarComandosHidro(this);
     conectarComandosEstacao(this);
     conectarAnalise(this);
 }
@@ -268,8 +271,10 @@ void TInicial::Localizaodedados1Click() {
 
 void TInicial::Sobre2Click() { TAboutBox(this).exec(); }
 
-void TInicial::executarImportacao(const ComandoImportacao& cmd) {
-    QString arquivo = QFileDialog::getOpenFileName(this, cmd.tituloDialogo, QStringLiteral("."),
+void TInicial::executarImportacao(const ComandoImportacao& cmd) { ui::executarImportacao(this, cmd); }
+
+void executarImportacao(QWidget* parent, const ComandoImportacao& cmd) {
+    QString arquivo = QFileDialog::getOpenFileName(parent, cmd.tituloDialogo, QStringLiteral("."),
                                                    cmd.filtro);
     if (arquivo.isEmpty()) return;
     auto progresso = TImportaDados::instance();
@@ -284,13 +289,13 @@ void TInicial::executarImportacao(const ComandoImportacao& cmd) {
         // the progress window closes whatever happens
         QApplication::restoreOverrideCursor();
         progresso->hide();
-        mostrarExcecao(this, e);
-        if (cmd.depois) comando(this, cmd.depois);
+        mostrarExcecao(parent, e);
+        if (cmd.depois) comando(parent, cmd.depois);
         return;
     }
     QApplication::restoreOverrideCursor();
     progresso->hide();
-    if (cmd.depois) comando(this, cmd.depois);
+    if (cmd.depois) comando(parent, cmd.depois);
 }
 
 } // namespace tarvo::ui

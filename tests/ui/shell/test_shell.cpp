@@ -11,7 +11,9 @@
 
 #include "modal.h"
 #include "testsupport.h"
+#include "ui/shell/Aplicacao.h"
 #include "ui/shell/AppContext.h"
+#include "common/error.h"
 #include "ui/shell/Centralizar.h"
 #include "ui/shell/EscolherDiretorio.h"
 #include "ui/shell/TInicial.h"
@@ -39,6 +41,8 @@ private slots:
     void titlePanelsAreCentredTogether();
     void folderChooserStaysInsideItsRoot();
     void firstRunAsksForTheFolderAndWritesOneSection();
+    void cancellingTheFirstRunChooserClosesTheWindow();
+    void anErrorEscapingACommandIsShownAndTheProgramGoesOn();
 };
 
 void TestShell::menuTreeHasTheExactCaptions() {
@@ -145,5 +149,54 @@ void TestShell::firstRunAsksForTheFolderAndWritesOneSection() {
     app().dm.close();
 }
 
-QTEST_MAIN(TestShell)
+void TestShell::cancellingTheFirstRunChooserClosesTheWindow() {
+    test::TempDir tmp;
+    app().configFile = QString::fromStdString((tmp / "analyst.INI").string());
+    app().dataOverride.reset();
+    test::responderMensagem(nullptr, QMessageBox::Ok);
+    QTimer::singleShot(50, [] {
+        test::quandoModal([](QWidget* w) {
+            if (auto fd = qobject_cast<QFileDialog*>(w)) fd->reject();
+        }, 8000);
+    });
+    test::guardaModais(15000);
+    TInicial w;
+    w.show();
+    QVERIFY(test::esperar([&] { return !w.isVisible(); }, 15000));
+    QVERIFY(!w.initialised);
+    QVERIFY(!std::filesystem::exists(tmp / "analyst.INI")); // nothing written
+    QVERIFY(!app().dm.isOpen());
+}
+
+namespace {
+// A widget whose click handler throws, as a failing command would.
+class Falha : public QWidget {
+protected:
+    void mousePressEvent(QMouseEvent*) override { throw tarvo::Error("Falha de teste", "Erro"); }
+};
+} // namespace
+
+void TestShell::anErrorEscapingACommandIsShownAndTheProgramGoesOn() {
+    Falha f;
+    f.resize(50, 50);
+    f.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f));
+    test::Mensagem m;
+    test::responderMensagem(&m, QMessageBox::Ok);
+    test::guardaModais(8000);
+    QTest::mouseClick(&f, Qt::LeftButton);
+    QVERIFY(m.vista);
+    QCOMPARE(m.text, QString("Falha de teste"));
+    QCOMPARE(m.caption, QString("Erro"));
+    QVERIFY(f.isVisible());
+}
+
+// The application object catches what escapes a command.
+int main(int argc, char** argv) {
+    tarvo::ui::Aplicacao a(argc, argv);
+    TestShell t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
+
 #include "test_shell.moc"
