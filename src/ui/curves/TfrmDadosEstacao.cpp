@@ -79,6 +79,8 @@ QTableWidget* grade(QWidget* parent, const char* nome, const QStringList& titulo
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->hide();
     g->verticalHeader()->setDefaultSectionSize(18);
+    g->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    g->horizontalHeader()->setMinimumSectionSize(56);
     return g;
 }
 
@@ -188,7 +190,6 @@ void TfrmDadosEstacao::criarPaginaDados() {
     grdMedidas = grade(pag, "grdMedidas",
                        {QStringLiteral("Numero"), QStringLiteral("Data"), QStringLiteral("Cota"),
                         QStringLiteral("Vazao"), QStringLiteral("Area"), QStringLiteral("Velocidade")});
-    grdMedidas->horizontalHeader()->setStretchLastSection(true);
     lay->addWidget(grdMedidas, 1);
 }
 
