@@ -22,6 +22,7 @@
 #include "ui/shell/Messages.h"
 #include "ui/views/Grafico.h"
 #include "ui/views/TColorirPontos.h"
+#include "ui/views/TfrmPontosCurvaTarvo.h"
 #include "ui/views/TTelaMedicao.h"
 
 namespace tarvo::ui {
@@ -550,6 +551,13 @@ TGraficos* montarAnalisarDados(TTelaMedicao* tela) {
     g.aoIniciarAnalise = [p, iniciarAntes] {
         if (iniciarAntes) iniciarAntes();
         if (p) p->analiseIniciada();
+    };
+    // "Curva tarvo": one segment per group, fitted on the analysis screen
+    graficos->gerarCurvaTarvo = [tela, p](const std::vector<views::GrupoPontos>& grupos) {
+        if (!p) return;
+        auto e = views::extremosDados(p->dados().medidas());
+        double cotaMinima = e.cota ? e.cota->min : 0;
+        gerarCurvasDosGrupos(tela, grupos, cotaMinima, p);
     };
     auto encerrarAntes = g.aoEncerrarAnalise;
     g.aoEncerrarAnalise = [p, encerrarAntes] {
