@@ -45,6 +45,10 @@ struct ComandoImportacao {
     std::function<void()> depois; // refresh afterwards
 };
 
+// The frame around an import for any main window: open dialog, progress
+// window, import, refresh.
+void executarImportacao(QWidget* parent, const ComandoImportacao& cmd);
+
 class TInicial : public QMainWindow {
     Q_OBJECT
 public:
