@@ -34,21 +34,29 @@ std::optional<int64_t> pedirNovaEstacao(const import::PedidoEstacao& p) {
     return dlg->idGravado;
 }
 
+// The import command of a file format, reporting to `parent`; any main
+// window runs it through executarImportacao.
+ComandoImportacao comandoImportacaoArquivo(QWidget* parent, import::Formato formato) {
+    const auto& c = import::comando(formato);
+    ComandoImportacao cmd;
+    cmd.tituloDialogo = QString::fromUtf8(c.tituloDialogo);
+    cmd.filtro = filtroQt(c.filtro);
+    cmd.caption = QString::fromUtf8(c.tituloProgresso);
+    cmd.importar = [parent, formato](const QString& arquivo, const std::function<void(int)>& progresso) {
+        import::ImportHooks hooks;
+        hooks.progress = progresso;
+        hooks.novaEstacao = pedirNovaEstacao;
+        auto r = import::importaDados(formato, app().dm, ss(arquivo), hooks);
+        if (!r.cancelado) mostrarMensagem(parent, qs(r.caption), qs(r.mensagem));
+    };
+    return cmd;
+}
+
 static void conectar(TInicial* w, QAction* acao, import::Formato formato) {
     const auto& c = import::comando(formato);
     acao->setEnabled(true);
     QObject::connect(acao, &QAction::triggered, w, [w, formato, &c] {
-        ComandoImportacao cmd;
-        cmd.tituloDialogo = QString::fromUtf8(c.tituloDialogo);
-        cmd.filtro = filtroQt(c.filtro);
-        cmd.caption = QString::fromUtf8(c.tituloProgresso);
-        cmd.importar = [w, formato](const QString& arquivo, const std::function<void(int)>& progresso) {
-            import::ImportHooks hooks;
-            hooks.progress = progresso;
-            hooks.novaEstacao = pedirNovaEstacao;
-            auto r = import::importaDados(formato, app().dm, ss(arquivo), hooks);
-            if (!r.cancelado) mostrarMensagem(w, qs(r.caption), qs(r.mensagem));
-        };
+        ComandoImportacao cmd = comandoImportacaoArquivo(w, formato);
         if (c.atualizaListaEstacoes)
             cmd.depois = [w] {
                 w->FormShow();
