@@ -284,6 +284,8 @@ views::GraficosDados TGraficos::modelos() const {
 }
 
 void TGraficos::replotar() {
+    // hidden charts are painted when the page shows
+    if (!isVisible()) return;
     for (Grafico* g : {rcCotaVazao, rcCotaArea, rcCotaVelocidade}) g->replot();
 }
 
@@ -346,6 +348,7 @@ void TGraficos::showEvent(QShowEvent* e) {
     // a new analysis, or a list changed since (points excluded), is drawn
     // afresh; otherwise the groups painted so far stay
     if (desatualizado()) comando(this, [this] { FormShow(); });
+    else replotar();
 }
 
 // ---------------------------------------------------------------- panel and legend
