@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QActionGroup>
 #include <QColorDialog>
+#include <QDialog>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -60,8 +61,12 @@ const QColor kCorFundo(200, 200, 200);
 
 } // namespace
 
-TGraficos::TGraficos(fitting::Analise& analise, QWidget* parent)
-    : QWidget(parent), analise_(analise) {
+TGraficos::TGraficos(fitting::Analise& analise, QWidget* parent) : TGraficos(int64_t(0), parent) {
+    analise_ = &analise;
+    FormShow();
+}
+
+TGraficos::TGraficos(int64_t idEstacao, QWidget* parent) : QWidget(parent), idEstacao_(idEstacao) {
     setObjectName("Graficos");
     criarControles();
     criarMenus();
@@ -270,6 +275,10 @@ QList<QMenu*> TGraficos::MenuGraficos() const {
     return {mnuGrafico, mnuEscala, mnuOpcoesCores, mnuLegenda, mnuGerarCurvaTarvo};
 }
 
+void TGraficos::mostrarBotoesGraficos(bool visiveis) {
+    for (QPushButton* b : {sbtCotaVazao, sbtCotaArea, sbtCotaVelocidade}) b->setVisible(visiveis);
+}
+
 Grafico* TGraficos::grafico(views::Grandeza q) const {
     switch (q) {
     case views::Grandeza::Vazao: return rcCotaVazao;
@@ -323,14 +332,22 @@ void TGraficos::FormShow() {
 
 void TGraficos::redesenhar() {
     // the measurement list of the analysis as it stands now
-    bool comEstacao = analise_.IdEstacao() != 0;
-    dados_.carregar(comEstacao ? analise_.Medidas : std::vector<db::Medida>{});
+    dados_.carregar(medidasFonte());
     dados_.redesenhar(modelos());
-    estacaoDesenhada_ = analise_.IdEstacao();
+    estacaoDesenhada_ = estacao();
     pendente_ = false;
     atualizarLegenda();
     mostrarMedida();
     replotar();
+}
+
+int64_t TGraficos::estacao() const { return analise_ ? analise_->IdEstacao() : idEstacao_; }
+
+std::vector<db::Medida> TGraficos::medidasFonte() const {
+    // the measurement list of the analysis as it stands now, or the station's
+    if (analise_) return analise_->IdEstacao() != 0 ? analise_->Medidas : std::vector<db::Medida>{};
+    if (idEstacao_ == 0 || !app().dm.isOpen()) return {};
+    return app().dm.qu_medida1(idEstacao_);
 }
 
 void TGraficos::analiseIniciada() {
@@ -339,8 +356,8 @@ void TGraficos::analiseIniciada() {
 }
 
 bool TGraficos::desatualizado() const {
-    return pendente_ || estacaoDesenhada_ != analise_.IdEstacao() ||
-           !views::mesmasMedidas(dados_.medidas(), analise_.Medidas);
+    if (pendente_ || estacaoDesenhada_ != estacao()) return true;
+    return analise_ && !views::mesmasMedidas(dados_.medidas(), analise_->Medidas);
 }
 
 void TGraficos::showEvent(QShowEvent* e) {
@@ -522,8 +539,9 @@ void TGraficos::GerarCurvaTarvo1Click() {
     }
     if (!gerarCurvaTarvo) {
         mostrarMensagem(this, QStringLiteral("Atenção"),
-                        QStringLiteral("O ajuste de curvas por conjuntos de pontos não está "
-                                       "disponível nesta versão."));
+                        QStringLiteral("As curvas dos conjuntos de pontos são traçadas na análise "
+                                       "da estação: use a página \"Analisar dados\" da tela de "
+                                       "análise."));
         return;
     }
     gerarCurvaTarvo(dados_.grupos());
@@ -540,6 +558,20 @@ void TGraficos::graficoClick(views::Grandeza q, qint64 nearest) {
     dados_.selecionar(*pos, q, g->model());
     g->replot();
     mostrarMedida();
+}
+
+// ---------------------------------------------------------------- a station alone
+
+void mostrarGraficosEstacao(QWidget* parent, int64_t idEstacao, const QString& titulo) {
+    QDialog dlg(parent);
+    dlg.setObjectName("frmAnalisarDados");
+    dlg.setWindowTitle(titulo);
+    auto lay = new QVBoxLayout(&dlg);
+    lay->setContentsMargins(0, 0, 0, 0);
+    auto graficos = new TGraficos(idEstacao, &dlg);
+    lay->addWidget(graficos);
+    dlg.resize(900, 700);
+    dlg.exec();
 }
 
 // ---------------------------------------------------------------- the screen's page

@@ -34,10 +34,14 @@ class TTelaMedicao;
 class TGraficos : public QWidget {
     Q_OBJECT
 public:
+    // Charts that follow an analysis: they show its measurement list.
     explicit TGraficos(fitting::Analise& analise, QWidget* parent = nullptr);
+    // Charts of one station on their own: its measurements as stored.
+    explicit TGraficos(int64_t idEstacao, QWidget* parent = nullptr);
     ~TGraficos() override;
 
-    fitting::Analise& analise() { return analise_; }
+    // The station shown (0: none).
+    int64_t estacao() const;
     views::DadosGraficos& dados() { return dados_; }
     const views::DadosGraficos& dados() const { return dados_; }
 
@@ -48,6 +52,9 @@ public:
     QPushButton* btSelecionarCor;    // "Selecionar cor"
     QPushButton* btColorirPontos;    // "Colorir pontos"
     QPushButton* btCurvaTarvo;       // "Curva tarvo"
+
+    // The earlier build shows the charts without the three chart buttons.
+    void mostrarBotoesGraficos(bool visiveis);
 
     // ---- charts, in the panel pnlGeral
     QWidget* pnlGeral;
@@ -135,8 +142,8 @@ public:
     std::function<QColor(QWidget*, const QColor&)> escolherCor;
     // Runs the colouring dialog.
     std::function<void(TColorirPontos&)> executarColorir;
-    // Hands the groups over to fit one segment each (set by the window that
-    // fits them); without it "Curva tarvo" says the fitting is not available.
+    // Hands the groups over to fit one segment each (set by the analysis
+    // screen); without it "Curva tarvo" says where the fitting is done.
     std::function<void(const std::vector<views::GrupoPontos>&)> gerarCurvaTarvo;
 
 protected:
@@ -154,11 +161,20 @@ private:
     void replotar();
     void reiniciarZoom();
 
-    fitting::Analise& analise_;
+    std::vector<db::Medida> medidasFonte() const;
+
+    fitting::Analise* analise_ = nullptr;
+    int64_t idEstacao_ = 0;
     views::DadosGraficos dados_;
     bool pendente_ = true;
     int64_t estacaoDesenhada_ = 0;
 };
+
+// Shows the data charts of a station in a window of their own, modally, with
+// the caption given (e.g. "Analisar dados - estacao: <code> <description>").
+// The groups painted there are not fitted: that is done on the analysis
+// screen's page.
+void mostrarGraficosEstacao(QWidget* parent, int64_t idEstacao, const QString& titulo);
 
 // Places the data charts on the analysis screen's page "Analisar dados",
 // gives the screen their menus for that page and has them follow every

@@ -4,6 +4,7 @@
 // analysis screen.
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -115,6 +116,7 @@ private slots:
     void clickingAChartSelectsAMeasurement();
     void handingTheGroupsOver();
     void pageOfTheAnalysisScreen();
+    void aStationOnItsOwn();
 };
 
 void TestGraficosScreen::initTestCase() {
@@ -483,6 +485,38 @@ void TestGraficosScreen::pageOfTheAnalysisScreen() {
     QCOMPARE(textos(graficos->lstLegenda), QStringList({"Medição   1 a 1  "}));
     tela->EncerrarAnalise();
     tela->hide();
+}
+
+void TestGraficosScreen::aStationOnItsOwn() {
+    // a measurement added to the table shows: the charts read the station's rows
+    db::Medida m = medidasFixture(idEstacao).back();
+    m.Numero = 11;
+    m.Cota = 400;
+    m.Vazao = 420;
+    app().dm.insertMedida(m);
+    bool visto = false;
+    test::Mensagem msg;
+    test::quandoModal([&](QWidget* d) {
+        QCOMPARE(d->windowTitle(), QString("Analisar dados - estacao: 61000001 PASSO FUNDO"));
+        auto g = d->findChild<TGraficos*>();
+        QVERIFY(g);
+        QCOMPARE(g->estacao(), idEstacao);
+        QCOMPARE(g->dados().medidas().size(), size_t(11));
+        QCOMPARE(textos(g->lstLegenda), QStringList({"Medição   1 a 1  "}));
+        QVERIFY(g->rcCotaVazao->isVisible());
+        g->mostrarBotoesGraficos(false);
+        QVERIFY(!g->sbtCotaArea->isVisible() && g->btColorirPontos->isVisible());
+        // the groups are fitted on the analysis screen only
+        test::responderMensagem(&msg, QMessageBox::Ok);
+        g->btCurvaTarvo->click();
+        visto = true;
+        static_cast<QDialog*>(d)->reject();
+    });
+    mostrarGraficosEstacao(nullptr, idEstacao, "Analisar dados - estacao: 61000001 PASSO FUNDO");
+    QVERIFY(visto);
+    QCOMPARE(msg.caption, QString("Atenção"));
+    QVERIFY(msg.text.contains("Analisar dados"));
+    app().dm.db().exec("delete from medida where numero = 11");
 }
 
 QTEST_MAIN(TestGraficosScreen)
