@@ -322,15 +322,15 @@ void TestStations::stationBankShowsCountsAndOpensTheMeasurementList() {
     QStringList cabecalho;
     QList<int> larguras;
     QString med50, tituloLista;
-    bool atalhos = true, selecionou = false;
+    bool atalhos = true, secao = false, selecionou = false;
     test::quandoDialogo<TControleEstacao>([&](TControleEstacao* b) {
         auto lst = b->lista->lstEstacao;
         for (int c = 0; c < lst->columnCount(); ++c) {
             cabecalho << lst->headerItem()->text(c);
             larguras << (lst->isColumnHidden(c) ? 0 : lst->columnWidth(c));
         }
-        atalhos = b->DBNavigationButton6->isEnabled() || b->DBNavigationButton2->isEnabled() ||
-                  b->DBNavigationButton->isEnabled();
+        atalhos = b->DBNavigationButton6->isEnabled() || b->DBNavigationButton2->isEnabled();
+        secao = b->DBNavigationButton->isEnabled();
         selecionou = b->lista->selecionar(e50->IdEstacao);
         for (int i = 0; i < lst->topLevelItemCount(); ++i)
             if (lst->topLevelItem(i)->text(0) == "50") med50 = lst->topLevelItem(i)->text(3);
@@ -344,7 +344,8 @@ void TestStations::stationBankShowsCountsAndOpensTheMeasurementList() {
     TControleEstacao::instance()->exec();
     QCOMPARE(cabecalho, QStringList({"Código", "Descrição", "Rio", "#Med", "#P", "Código", "Perfil"}));
     QCOMPARE(larguras, QList<int>({80, 154, 146, 40, 0, 0, 28}));
-    QVERIFY(!atalhos); // their windows are not connected here
+    QVERIFY(!atalhos); // the analysis windows are not connected in this program
+    QVERIFY(secao);    // the cross-section window is
     QVERIFY(selecionou);
     QCOMPARE(med50, QString("5"));
     QCOMPARE(tituloLista, QString("50  Ponte (Rio Abaeté)"));
