@@ -337,11 +337,18 @@ std::string condicaoGrupo(const GrupoPontos& g) {
     return {};
 }
 
+std::string descricaoGrupo(const GrupoPontos& g, char separador) {
+    std::string c = g.caption(separador);
+    // the kind without its padding, then the bounds
+    return nomeTipo(g.Tipo) + " " + c.substr(textoTipo(g.Tipo).size(), c.size() - textoTipo(g.Tipo).size() - 2);
+}
+
 int ajustarGrupo(fitting::Analise& a, const GrupoPontos& g, int algoritmo, int parm) {
     if (a.NumTrechos() >= 100)
         throw Error("A análise já tem 100 trechos; inicialize o ajuste para traçar outros.", "Atenção");
     const std::string condicao = condicaoGrupo(g);
-    const int k = a.CriarTrechoPorCriterios({condicao}, g.Cor, algoritmo, parm, a.IdEstacao(), 2);
+    const int k = a.CriarTrechoPorCriterios({condicao, "and ponto_obrigatorio = 0"}, g.Cor, algoritmo,
+                                            parm, a.IdEstacao(), 2);
     try {
         a.AjustarTrecho(k);
     } catch (...) {

@@ -186,8 +186,13 @@ private:
 // Raises an Error when a bound is not a number (a date) of its kind.
 std::string condicaoGrupo(const GrupoPontos& g);
 
+// The description of a group for the station summary's validity lines:
+// "Medição 1 a 6", "Cota 150,00 a 250,00" (with `separador`), ...
+std::string descricaoGrupo(const GrupoPontos& g, char separador = '.');
+
 // Fits one curve segment to a group, after those already in the analysis:
-// the group's condition, its colour, line width 2, the power law from an
+// the group's condition (measurements only: mandatory-point copies of other
+// segments are left out), its colour, line width 2, the power law from an
 // initial h0 in centimetres (algoritmo 1) or a polynomial of degree `parm`
 // (algoritmo 2). A segment holding more than one measurement widens the
 // analysis' fitted stage range. A segment whose fit fails is taken out of

@@ -27,6 +27,11 @@ const QString kPolinomial = QStringLiteral("Polinomial");
 
 QColor qcor(views::Cor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 
+char separador() {
+    QString s = uiLocale().decimalPoint();
+    return s.isEmpty() ? '.' : s.at(0).toLatin1();
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- algorithm
@@ -95,8 +100,7 @@ TfrmPontosCurvaTarvo::TfrmPontosCurvaTarvo(TTelaMedicao* tela, std::vector<views
     lstPontos->setIconSize(QSize(16, 16));
     lay->addWidget(lstPontos, 1);
 
-    char sep = '.';
-    if (QString s = uiLocale().decimalPoint(); !s.isEmpty()) sep = s.at(0).toLatin1();
+    const char sep = separador();
     preenchendo_ = true;
     for (size_t i = 0; i < grupos_.size(); ++i) {
         const auto& g = grupos_[i];
@@ -134,6 +138,11 @@ TfrmPontosCurvaTarvo::TfrmPontosCurvaTarvo(TTelaMedicao* tela, std::vector<views
 
     connect(lstPontos, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* it, int col) {
         if (col == ColNumero) lstPontosChange(it);
+    });
+    // a ticked row double-clicked gets its algorithm and parameter asked again
+    connect(lstPontos, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* it, int) {
+        editando_ = it;
+        lstPontosClick();
     });
     connect(Button1, &QPushButton::clicked, this, [this] { comando(this, [this] { Button1Click(); }); });
 }
@@ -236,7 +245,9 @@ void TfrmPontosCurvaTarvo::ajustarMarcados(int& feitos) {
             int k = views::ajustarGrupo(a, g, algoritmo, static_cast<int>(*parm));
             tela_->TracarPontosTrecho(k);
             tela_->TracarCurvaTrecho(k);
-            if (tela_->ganchos.MontaDadosCurva) tela_->ganchos.MontaDadosCurva(k, {});
+            // the summary names the set rather than "all measurements"
+            if (tela_->ganchos.MontaDadosCurva)
+                tela_->ganchos.MontaDadosCurva(k, {views::descricaoGrupo(g, separador())});
             if (a.Trecho(k).NumPontos() >= 2) tela_->GeraLegenda(k);
             ++feitos;
         }

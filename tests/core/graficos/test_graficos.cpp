@@ -368,6 +368,8 @@ TEST(GruposPontos, ConditionsOfEachKind) {
          "(data >= '03/05/1990' and data <= '11/20/1995')"},
     };
     for (const auto& c : casos) EXPECT_EQ(condicaoGrupo(c.g), c.condicao);
+    EXPECT_EQ(descricaoGrupo(casos[1].g, ','), "Cota 150,00 a 250,00");
+    EXPECT_EQ(descricaoGrupo(casos[3].g, ','), "Data 05/03/1990 a 20/11/1995");
     // a bound that is not of its kind never reaches the SQL text
     for (const GrupoPontos& g : {GrupoPontos{TipoGrupo::Cota, "1) or (1=1", "2", 0},
                                  GrupoPontos{TipoGrupo::Data, "05/03/1990", "31/02/1995", 0},
@@ -421,8 +423,19 @@ TEST_F(AjusteGrupos, EachGroupBecomesASegmentAfterTheOthers) {
     EXPECT_EQ(a->CotaMinAjuste, 100);
     EXPECT_EQ(a->CotaMaxAjuste, 450);
 
+    // a mandatory-point copy of another segment is not a measurement of the set
+    db::Medida obr;
+    obr.Estacao = static_cast<double>(est);
+    obr.Numero = 10001;
+    obr.Cota = 300;
+    obr.Vazao = 99;
+    obr.Ponto_obrigatorio = 1;
+    dm.insertMedida(obr);
+    int k3 = ajustarGrupo(*a, {TipoGrupo::Cota, "250.00", "350.00", 0}, fitting::AlgPolinomial, 1);
+    EXPECT_EQ(a->Trecho(k3).Pontos.size(), 3u);
+
     // one measurement cannot carry a straight line: that segment goes again
     EXPECT_THROW(ajustarGrupo(*a, {TipoGrupo::Medicao, "3", "3", 0}, fitting::AlgPolinomial, 1),
                  Error);
-    EXPECT_EQ(a->NumTrechos(), 2);
+    EXPECT_EQ(a->NumTrechos(), 3);
 }

@@ -237,7 +237,8 @@ void TestGraficosPontos::fittingTheTickedSets() {
     QCOMPARE(t2.Pontos.size(), size_t(8));
     QCOMPARE(t2.Cor, uint32_t(0x0000FF));
     QCOMPARE(t2.Grau, 1);
-    QCOMPARE(t2.Criterios, std::vector<std::string>({"(cota >= 260.00 and cota <= 470.00)"}));
+    QCOMPARE(t2.Criterios, std::vector<std::string>({"(cota >= 260.00 and cota <= 470.00)",
+                                                      "and ponto_obrigatorio = 0"}));
     QVERIFY(an.AjusteFeito);
     QCOMPARE(an.CotaMinAjuste, 80.0);
     QCOMPARE(an.CotaMaxAjuste, 470.0);
