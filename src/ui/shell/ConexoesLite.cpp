@@ -2,7 +2,11 @@
 // one station asks for it first in the modal station picker; cancelling the
 // picker leaves the command without effect.
 #include <QAction>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QVBoxLayout>
 
+#include "fitting/analise.h"
 #include "import/fileimport.h"
 #include "import/hidro/navegador.h"
 #include "ui/entry/ConexoesEstacao.h"
@@ -17,6 +21,7 @@
 #include "ui/shell/Messages.h"
 #include "ui/shell/TInicial.h"
 #include "ui/shell/TInicialLite.h"
+#include "ui/views/TGraficos.h"
 #include "ui/views/TTelaMedicaoLite.h"
 
 namespace tarvo::ui {
@@ -51,12 +56,50 @@ void Rio1ClickLite(TInicialLite* w) {
     TTelaMedicaoLite::abrirModal(w, e->IdEstacao);
 }
 
+// The data analysis charts of one station in a modal window of their own,
+// over an analysis of their own that ends when the window closes.
+void analisarDadosLite(QWidget* parent, const db::EstacaoLista& e) {
+    fitting::Analise analise(app().dm);
+    QDialog dlg(parent);
+    dlg.setObjectName("AnalisarDadosLite");
+    dlg.setWindowFlags(Qt::Dialog | Qt::WindowCloseButtonHint | Qt::WindowMaximizeButtonHint);
+    dlg.setWindowTitle(TControleEstacao::tituloAnalisarDados(e));
+    analise.Avisar = [&dlg](const std::string& m, const std::string& c) {
+        mostrarMensagem(&dlg, qs(c), qs(m));
+    };
+    analise.RefazerConsulta = true;
+    analise.IniciarAnalise(e.IdEstacao);
+    struct Fim {
+        fitting::Analise& a;
+        ~Fim() { a.EncerrarAnalise(); }
+    } fim{analise};
+    auto l = new QVBoxLayout(&dlg);
+    l->setContentsMargins(0, 0, 0, 0);
+    auto barra = new QMenuBar(&dlg);
+    l->setMenuBar(barra);
+    auto graficos = new TGraficos(analise, &dlg);
+    for (QMenu* m : graficos->MenuGraficos()) barra->addMenu(m);
+    // this build chooses the charts through the menu only
+    for (QPushButton* b : {graficos->sbtCotaVazao, graficos->sbtCotaArea, graficos->sbtCotaVelocidade})
+        b->hide();
+    l->addWidget(graficos);
+    dlg.resize(900, 620);
+    dlg.exec();
+}
+
+void Avaliartrechos1ClickLite(TInicialLite* w) {
+    auto e = escolherEstacaoLite(w);
+    if (!e) return;
+    analisarDadosLite(w, *e);
+}
+
 void Rios1ClickLite(TInicialLite* w) {
     auto banco = TControleEstacao::instance();
     if (!banco->ajustarCurvas) {
         banco->ajustarCurvas = [](QWidget* p, const db::EstacaoLista& e) {
             TTelaMedicaoLite::abrirModal(p, e.IdEstacao);
         };
+        banco->analisarDados = analisarDadosLite;
         banco->atualizarAtalhos();
     }
     banco->exec();
@@ -114,6 +157,7 @@ void conectarComandosLite(TInicialLite* w) {
     ligar(w->Seo1, [w] { Seo1ClickLite(w); });
     ligar(w->Rio1, [w] { Rio1ClickLite(w); });
     ligar(w->Rios1, [w] { Rios1ClickLite(w); });
+    ligar(w->Avaliartrechos1, [w] { Avaliartrechos1ClickLite(w); });
 }
 
 } // namespace tarvo::ui

@@ -1,0 +1,330 @@
+// The modal build: its main window's commands, the analysis window opened
+// for one station, and the Hidro batch import (queries, station walk, stops).
+#include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTableWidget>
+#include <QtTest>
+#include <algorithm>
+
+#include "../../core/hidro/hidrofixture.h"
+#include "import/hidro/hidrodb.h"
+#include "modal.h"
+#include "testsupport.h"
+#include "ui/entry/TSelecionarEstacao.h"
+#include "ui/import/TImportacaoHidroLote.h"
+#include "ui/shell/AppContext.h"
+#include "ui/shell/ParamTreeView.h"
+#include "ui/shell/TInicialLite.h"
+#include "ui/views/Grafico.h"
+#include "ui/views/TTelaMedicao.h"
+#include "ui/views/TTelaMedicaoLite.h"
+
+using namespace tarvo;
+using namespace tarvo::ui;
+namespace h = tarvo::import::hidro;
+
+Q_DECLARE_METATYPE(tarvo::ui::OpcoesCarga)
+
+namespace {
+
+int64_t novaEstacao(int64_t codigo, const char* nome = "Posto") {
+    db::Estacao e;
+    e.Codigo = codigo;
+    e.Descricao = nome;
+    return app().dm.insertEstacao(e);
+}
+
+void medida(int64_t est, double num, double cota, double vazao) {
+    db::Medida m;
+    m.Estacao = static_cast<double>(est);
+    m.Numero = num;
+    m.Cota = cota;
+    m.Vazao = vazao;
+    app().dm.insertMedida(m);
+}
+
+std::vector<double> numeros(const std::vector<h::MedicaoHidro>& v) {
+    std::vector<double> r;
+    for (auto& m : v) r.push_back(m.NumMedicao.value_or(-1));
+    return r;
+}
+
+std::vector<double> numerosLocais(int64_t est) {
+    std::vector<double> r;
+    for (auto& m : app().dm.qu_medida1(est)) r.push_back(m.Numero);
+    std::sort(r.begin(), r.end());
+    return r;
+}
+
+QAction* acaoMenu(QMenuBar* barra, const QString& menu, const QString& item) {
+    for (QAction* a : barra->actions())
+        if (a->text() == menu && a->menu())
+            for (QAction* b : a->menu()->actions())
+                if (b->text() == item) return b;
+    return nullptr;
+}
+
+} // namespace
+
+class TestLite : public QObject {
+    Q_OBJECT
+    test::TempDir dir;
+    std::filesystem::path hidro;
+    bool temHidro = false;
+
+private slots:
+    void initTestCase() {
+        app().lite = true;
+        app().dm.open(dir.path());
+        if (!test::makeMdb()) return;
+        test::HidroSpec s;
+        s.rio(10, "RIO A").estacao(1001, "POSTO UM", "10").estacao(1002, "POSTO DOIS", "10");
+        s.estacao(1003, "POSTO TRES", "10").estacao(1004, "SEM RIO CONHECIDO", "99");
+        using M = test::HidroSpec::Med;
+        // station 1001: one row per situation and consistency that matters
+        M m1{1001, "1"};                                  // new, raw
+        M m2{1001, "2"}; m2.temporario = 0; m2.nivel = 2; // permanent, consisted
+        M m3{1001, "3"}; m3.nivel = 0;                    // new, no level
+        M m4{1001, "4"}; m4.importado = 1;                // imported, new, raw
+        M m5{1001, "5"}; m5.removido = 1;                 // removed
+        M m6{1001, "6"}; m6.repetido = 1;                 // duplicate
+        for (auto* m : {&m1, &m2, &m3, &m4, &m5, &m6}) s.medicao(*m);
+        s.medicao(M{1002, "7"}).medicao(M{1002, "8"});
+        s.medicao(M{1003, "9"});
+        s.medicao(M{1004, "1"});
+        // profiles: 1001 has one with verticals, 1002 none
+        s.perfil({501, 1001, "3"}).vertical(501, 0, 500).vertical(501, 10.5, 120).vertical(501, 20, 480);
+        s.perfil({502, 1002, "1"});
+        hidro = s.build(dir);
+        temHidro = true;
+    }
+
+    void comandosHabilitadosEPickerCancelado() {
+        TInicialLite w;
+        for (QAction* a : {w.DNAEEsec1, w.Hidrologiacop1, w.Hidromdb1, w.Hidrologiasec1, w.Hidromdb2,
+                           w.TabeladeriosHidro1, w.Estao1, w.Mediesdeestao1, w.Seo1, w.Rio1, w.Rios1})
+            QVERIFY2(a->isEnabled(), qPrintable(a->text()));
+        int64_t id = novaEstacao(2001);
+        medida(id, 1, 100, 10);
+        // every command on one station: the picker closed without a pick opens nothing
+        for (QAction* a : {w.Rio1, w.Mediesdeestao1, w.Seo1, w.Avaliartrechos1}) {
+            bool picker = false, outra = false;
+            test::quandoModal([&](QWidget* m) {
+                picker = m->windowTitle() == "Seleção de estação";
+                m->close();
+                test::quandoModal([&](QWidget* m2) {
+                    outra = true;
+                    m2->close();
+                }, 1000);
+            });
+            a->trigger();
+            QTest::qWait(1200);
+            QVERIFY2(picker, qPrintable(a->text()));
+            QVERIFY2(!outra, qPrintable(a->text()));
+        }
+        QVERIFY(!TTelaMedicaoLite::instance()->tela->analiseAberta());
+    }
+
+    void janelaDeAnalise() {
+        int64_t id = novaEstacao(2002, "Ponte");
+        for (int i = 1; i <= 5; ++i) medida(id, i, 50.0 * i, 3.0 * i * i);
+        auto w = TTelaMedicaoLite::instance();
+        w->abrir(id);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(w->windowTitle().startsWith("Estação: 2002"));
+        auto t = w->tela;
+        QVERIFY(t->analiseAberta());
+        QCOMPARE(t->analise().Medidas.size(), size_t(5));
+        // the band shows the measurement and its deviation, the legend floats hidden
+        QVERIFY(w->pnlLegenda->isVisible());
+        QCOMPARE(w->pnlLegenda->height(), 39);
+        QVERIFY(t->lbPercentual->isVisible());
+        QCOMPARE(t->lbPercentual->parentWidget(), w->pnlLegenda);
+        QCOMPARE(t->lbCota->text(), fmtNumber(50, 2));
+        QVERIFY(!t->lstDesvios->isVisible());
+        QVERIFY(!t->sbtCotaVazao->isVisible());
+        QVERIFY(!w->pnlParametros->isVisible());
+        QCOMPARE(w->pnlParametros->size(), QSize(289, 177));
+        // menus of its own
+        QVERIFY(acaoMenu(w->MenuMedicao, "&Curva Tarvo", "Mostrar &dados da estação"));
+        QVERIFY(acaoMenu(w->MenuMedicao, "&Seção", "&Mostrar"));
+        QVERIFY(acaoMenu(w->MenuMedicao, "&Seção", "&Editar"));
+        QVERIFY(!w->om_RelacaoVazoes->isEnabled());
+        QAction* grafico = acaoMenu(w->MenuMedicao, "&Opções", "Gráfico");
+        QVERIFY(grafico && grafico->menu());
+        QCOMPARE(grafico->menu()->actions().size(), 1);
+        QCOMPARE(grafico->menu()->actions().first(), t->comandos->mnuPan);
+        // the legend box follows the check mark and keeps its lines when hidden
+        int linhas = t->trvLegenda->topLevelItemCount();
+        QVERIFY(linhas >= 1);
+        w->mnuLegenda->trigger();
+        QVERIFY(w->pnlParametros->isVisible());
+        w->mnuLegenda->trigger();
+        QVERIFY(!w->pnlParametros->isVisible());
+        QCOMPARE(t->trvLegenda->topLevelItemCount(), linhas);
+        // navigation moves the band
+        t->btUltimaMedicao->click();
+        QCOMPARE(t->lbCota->text(), fmtNumber(250, 2));
+        w->reject();
+        QVERIFY(!t->analiseAberta());
+    }
+
+    void estacaoSemMedicoesFechaAJanela() {
+        int64_t id = novaEstacao(2003);
+        test::Mensagem msg;
+        test::responderMensagem(&msg, QMessageBox::Ok);
+        test::guardaModais(8000);
+        TTelaMedicaoLite::abrirModal(nullptr, id);
+        QVERIFY(msg.vista);
+        QCOMPARE(msg.text, QString("Não há medições para esta seção !"));
+        QCOMPARE(msg.caption, QString());
+        QVERIFY(!TTelaMedicaoLite::instance()->isVisible());
+        QVERIFY(!TTelaMedicaoLite::instance()->tela->analiseAberta());
+    }
+
+    void consultaDeMedicoesPorOpcoes_data() {
+        QTest::addColumn<OpcoesCarga>("o");
+        QTest::addColumn<QList<double>>("esperados");
+        auto op = [](bool imp, bool perm, bool novo, bool bruto, bool cons) {
+            OpcoesCarga o;
+            o.importado = imp;
+            o.permanente = perm;
+            o.novo = novo;
+            o.bruto = bruto;
+            o.consistido = cons;
+            return o;
+        };
+        QTest::newRow("novos brutos") << op(false, false, true, true, false) << QList<double>{1, 3};
+        QTest::newRow("sem consistência: só nível 0") << op(false, true, true, false, false)
+                                                    << QList<double>{3};
+        QTest::newRow("permanentes consistidos") << op(false, true, false, false, true)
+                                                << QList<double>{2};
+        QTest::newRow("todos os não importados") << op(false, true, true, true, true)
+                                                << QList<double>{1, 2, 3};
+        QTest::newRow("nem novos nem permanentes") << op(false, false, false, true, true)
+                                                  << QList<double>{};
+        QTest::newRow("importados") << op(true, true, true, true, true) << QList<double>{4};
+    }
+    void consultaDeMedicoesPorOpcoes() {
+        if (!temHidro) QSKIP("make_mdb.py absent");
+        QFETCH(OpcoesCarga, o);
+        QFETCH(QList<double>, esperados);
+        auto a = h::ArquivoHidro::abrir(hidro.string());
+        auto got = numeros(medicoesLote(a, 1001, o));
+        QCOMPARE(QList<double>(got.begin(), got.end()), esperados);
+    }
+
+    void estacoesEPerfisDoLote() {
+        if (!temHidro) QSKIP("make_mdb.py absent");
+        auto a = h::ArquivoHidro::abrir(hidro.string());
+        auto e = estacoesLote(a);
+        QCOMPARE(e.size(), size_t(3));  // 1004's river is not in the river table
+        QCOMPARE(e[0].codigo, int64_t(1001));
+        QCOMPARE(QString::fromStdString(e[0].NomeRio), QString("RIO A"));
+        QCOMPARE(perfisLote(a, 1001).size(), size_t(1));
+        QVERIFY(perfisLote(a, 1002).empty());  // a profile without verticals is not offered
+    }
+
+    void loteDeMedicoesParaNoCancelamento() {
+        if (!temHidro) QSKIP("make_mdb.py absent");
+        int64_t um = novaEstacao(1001);
+        medida(um, 99, 10, 1);
+        auto salvo = passosLote();
+        int criadas = 0, configuradas = 0;
+        QString titulo;
+        bool removidoFixo = false;
+        passosLote().escolherEstacoes = [](TMostrarEstacoesHidroLote& d) {
+            for (size_t i = 0; i < 3; ++i) d.marcar(i, true);
+            return true;
+        };
+        passosLote().novaEstacao = [&](const h::EstacaoHidro& e) -> std::optional<int64_t> {
+            ++criadas;
+            return novaEstacao(e.codigo, "nova");
+        };
+        passosLote().configurar = [&](TfrmConfigImport& d) {
+            titulo = d.windowTitle();
+            removidoFixo = !d.chkRemovido->isEnabled();
+            ++configuradas;
+            if (configuradas == 2) return false;  // the second station's options cancelled
+            d.chkNovo->setChecked(true);
+            d.chkBruto->setChecked(true);
+            return true;
+        };
+        ImportaDadosMDBLote(nullptr, QString::fromStdString(hidro.string()), [](int) {});
+        passosLote() = salvo;
+        QCOMPARE(configuradas, 2);
+        QCOMPARE(titulo, QString("Parâmetros para carga"));
+        QVERIFY(removidoFixo);
+        QCOMPARE(criadas, 1);  // 1002 was created before its options were asked
+        QCOMPARE(numerosLocais(um), (std::vector<double>{1, 3}));  // level 0 always comes
+        auto dois = app().dm.estacaoPorCodigo(1002);
+        QVERIFY(dois);
+        QVERIFY(numerosLocais(dois->IdEstacao).empty());
+        QVERIFY(!app().dm.estacaoPorCodigo(1003));
+    }
+
+    void loteSemRegistrosMantemAsMedicoes() {
+        if (!temHidro) QSKIP("make_mdb.py absent");
+        auto um = app().dm.estacaoPorCodigo(1001);
+        QVERIFY(um);
+        auto antes = numerosLocais(um->IdEstacao);
+        auto salvo = passosLote();
+        passosLote().escolherEstacoes = [](TMostrarEstacoesHidroLote& d) {
+            d.marcar(0, true);
+            return true;
+        };
+        passosLote().configurar = [](TfrmConfigImport&) { return true; };  // nothing ticked
+        test::Mensagem msg;
+        test::responderMensagem(&msg, QMessageBox::Ok);
+        ImportaDadosMDBLote(nullptr, QString::fromStdString(hidro.string()), [](int) {});
+        passosLote() = salvo;
+        QVERIFY(msg.vista);
+        QCOMPARE(msg.text, QString("Sem registros para a estação"));
+        QCOMPARE(numerosLocais(um->IdEstacao), antes);
+    }
+
+    void loteDeSecoes() {
+        if (!temHidro) QSKIP("make_mdb.py absent");
+        auto salvo = passosLote();
+        int perfis = 0;
+        passosLote().escolherEstacoes = [](TMostrarEstacoesHidroLote& d) {
+            d.marcar(0, true);  // 1001: one profile
+            d.marcar(1, true);  // 1002: none with verticals, the batch stops
+            d.marcar(2, true);
+            return true;
+        };
+        passosLote().escolherPerfil = [&](TMostrarPerfisHidro& d) {
+            ++perfis;
+            return d.grdPerfis->rowCount() == 1;
+        };
+        passosLote().novaEstacao = [](const h::EstacaoHidro& e) -> std::optional<int64_t> {
+            return novaEstacao(e.codigo, "nova");
+        };
+        test::Mensagem msg;
+        test::responderMensagem(&msg, QMessageBox::Ok);
+        ImportaDadosSecaoMDBLote(nullptr, QString::fromStdString(hidro.string()), [](int) {});
+        passosLote() = salvo;
+        QCOMPARE(perfis, 1);
+        QVERIFY(msg.vista);
+        QCOMPARE(msg.text, QString("Não há perfis de seção para uma das estações selecionadas!"));
+        auto um = app().dm.estacaoPorCodigo(1001);
+        auto pts = app().dm.qu_ponto1(um->IdEstacao);
+        QCOMPARE(pts.size(), size_t(3));
+        QCOMPARE(pts[1].X, 10.5);
+        QCOMPARE(pts[1].Y, 120.0);
+        QCOMPARE(pts[1].Perfil.value_or(0), 501.0);
+        QVERIFY(!app().dm.estacaoPorCodigo(1003));
+    }
+};
+
+QTEST_MAIN(TestLite)
+#include "test_lite.moc"
