@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "extrapolation/geometria.h"
+
 namespace tarvo::db {
 
 namespace {
@@ -21,11 +23,14 @@ struct Lcg {
 };
 
 // Cross-section of the demo station: distance (m) and bed elevation (cm on the
-// gauge scale); a main channel with a low bank on the right.
+// gauge scale). A wide channel whose bed lies near the curve's datum (h0 =
+// 35 cm), so the wetted areas and conveyance factors of the measurements agree
+// with the section and the Stevens and Manning methods continue the curve; the
+// left bank (820 cm) is the lower one.
 const double kSection[][2] = {
-    {0, 820},  {4, 700},  {9, 560},  {14, 420}, {20, 300}, {26, 190}, {31, 110}, {36, 60},
-    {41, 30},  {46, 20},  {51, 25},  {56, 45},  {61, 80},  {66, 140}, {71, 230}, {77, 330},
-    {84, 410}, {95, 450}, {110, 470}, {125, 520}, {135, 640}, {142, 780}, {146, 850},
+    {0, 820},  {3, 700},  {6, 520},  {9, 330},  {12, 150}, {15, 60},  {20, 40},  {28, 36},
+    {36, 35},  {44, 37},  {52, 36},  {60, 38},  {66, 45},  {70, 90},  {74, 210}, {78, 380},
+    {82, 540}, {86, 680}, {90, 790}, {94, 850},
 };
 } // namespace
 
@@ -38,6 +43,8 @@ int64_t createDemoStation(TDM& dm) {
     e.Rio = 58000000;
     int64_t id = dm.insertEstacao(e);
 
+    std::vector<Ponto> secao;
+    for (auto& p : kSection) secao.push_back(Ponto{static_cast<double>(id), p[0], p[1], 0, {}});
     Lcg rng{20240611};
     Date d{1995, 3, 14};
     for (int i = 1; i <= 64; ++i) {
@@ -46,7 +53,9 @@ int64_t createDemoStation(TDM& dm) {
         double h = std::round(45 + 475 * u * u * (0.6 + 0.4 * rng.uniform()));
         double q = DemoLaw::k * std::pow(h / 100.0 - DemoLaw::h0, DemoLaw::m);
         q *= 1.0 + 0.04 * rng.normal();
-        double area = 18.0 * std::pow(h / 100.0, 1.25) + 6.0;
+        // the wetted area of the surveyed section at this stage, with a little
+        // measuring noise
+        double area = extrapolation::CARGEO(secao, h / 100.0).Area * (1.0 + 0.02 * std::sin(1.7 * i));
         double v = q / area;
         Medida m;
         m.Estacao = static_cast<double>(id);
@@ -61,7 +70,7 @@ int64_t createDemoStation(TDM& dm) {
         long s = d.serial() + 70 + static_cast<long>(rng.uniform() * 45);
         d = Date::fromSerial(s);
     }
-    for (auto& p : kSection) dm.insertPonto(Ponto{static_cast<double>(id), p[0], p[1], 0, {}});
+    for (auto& p : secao) dm.insertPonto(p);
     t.commit();
     return id;
 }
