@@ -9,7 +9,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
 #include <algorithm>
@@ -18,7 +20,10 @@
 #include "import/hidro/hidrodb.h"
 #include "modal.h"
 #include "testsupport.h"
+#include "ui/curves/TfrmDadosEstacao.h"
+#include "ui/entry/TControleEstacao.h"
 #include "ui/entry/TSelecionarEstacao.h"
+#include "ui/fitting/TfrmParmsCurva.h"
 #include "ui/import/TImportacaoHidroLote.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/ParamTreeView.h"
@@ -131,16 +136,40 @@ private slots:
             QVERIFY2(!outra, qPrintable(a->text()));
         }
         QVERIFY(!TTelaMedicaoLite::instance()->tela->analiseAberta());
+
+        // the station bank opens the analysis window and the data charts of this build
+        bool banco = false;
+        test::quandoModal([&](QWidget* m) {
+            auto c = qobject_cast<TControleEstacao*>(m);
+            banco = c && c->DBNavigationButton2->isEnabled() && c->DBNavigationButton6->isEnabled();
+            m->close();
+        });
+        w.Rios1->trigger();
+        QVERIFY(banco);
     }
 
     void janelaDeAnalise() {
-        int64_t id = novaEstacao(2002, "Ponte");
+        db::Rio rio;
+        rio.IdRio = 77;
+        rio.Nome = "RIO DA PONTE";
+        app().dm.insertRio(rio);
+        db::Estacao est;
+        est.Codigo = 2002;
+        est.Descricao = "Ponte";
+        est.Rio = 77;
+        int64_t id = app().dm.insertEstacao(est);
+        db::CurvaDefault d;  // segment 1: red power law
+        d.Trecho = 1;
+        d.Cor = 255;
+        d.Algoritmo = 1;
+        app().dm.insertCurvaDefault(d);
         for (int i = 1; i <= 5; ++i) medida(id, i, 50.0 * i, 3.0 * i * i);
         auto w = TTelaMedicaoLite::instance();
         w->abrir(id);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w));
         QVERIFY(w->windowTitle().startsWith("Estação: 2002"));
+        QVERIFY(w->windowTitle().endsWith("(RIO DA PONTE)"));
         auto t = w->tela;
         QVERIFY(t->analiseAberta());
         QCOMPARE(t->analise().Medidas.size(), size_t(5));
@@ -174,7 +203,46 @@ private slots:
         // navigation moves the band
         t->btUltimaMedicao->click();
         QCOMPARE(t->lbCota->text(), fmtNumber(250, 2));
+
+        // a fitted segment: its deviation in the band, the table of discharges enabled
+        t->executarCriterios = [](TfrmParmsCurva& c) {
+            c.bo_OkClick();
+            return c.Aceito;
+        };
+        t->Seleodeparmetros1->trigger();
+        QCOMPARE(t->analise().NumTrechos(), 1);
+        QCOMPARE(t->trvLegenda->topLevelItemCount(), linhas + 1);
+        QVERIFY(w->om_RelacaoVazoes->isEnabled());
+        t->btPrimeiraMedicao->click();
+        QCOMPARE(t->lbPercentual->text(), QString::fromStdString(t->analise().DesviosTexto[0]));
+        QVERIFY(t->lbPercentual->text().endsWith("%"));
+        QStringList calculadas, desvios;
+        test::quandoModal([&](QWidget* m) {
+            auto grade = m->findChild<QTableWidget*>("grdDados");
+            if (grade && m->windowTitle() == "Dados calculados")
+                for (int r = 0; r < grade->rowCount(); ++r) {
+                    calculadas << (grade->item(r, 4) ? grade->item(r, 4)->text() : QString());
+                    desvios << (grade->item(r, 5) ? grade->item(r, 5)->text() : QString());
+                }
+            m->close();
+        });
+        w->om_RelacaoVazoes->trigger();
+        QCOMPARE(calculadas.size(), 5);
+        for (int r = 0; r < 5; ++r) {
+            QVERIFY(!calculadas[r].isEmpty());
+            QCOMPARE(desvios[r], QString::fromStdString(t->analise().DesviosTexto[size_t(r)]));
+        }
+
+        // the station summary in a window of its own, without the curve page
+        w->om_MostraCurvas->trigger();
+        auto resumo = TfrmDadosEstacao::instance();
+        QVERIFY(resumo->isVisible());
+        QVERIFY(resumo->window() != w);
+        QVERIFY(!resumo->SpeedButton1->isVisible());
+        QVERIFY(!resumo->pagDados->isTabVisible(1));
+        QCOMPARE(resumo->edtCodigo->text(), QString("2002"));
         w->reject();
+        QVERIFY(!resumo->isVisible());
         QVERIFY(!t->analiseAberta());
     }
 
