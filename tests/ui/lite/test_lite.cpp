@@ -1,6 +1,11 @@
 // The modal build: its main window's commands, the analysis window opened
 // for one station, and the Hidro batch import (queries, station walk, stops).
 #include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTimer>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QToolButton>
@@ -67,6 +72,34 @@ std::vector<double> numerosLocais(int64_t est) {
     for (auto& m : app().dm.qu_medida1(est)) r.push_back(m.Numero);
     std::sort(r.begin(), r.end());
     return r;
+}
+
+// Runs `f` on the first modal window of type T that shows within `ms`.
+template <typename T>
+void quandoJanela(std::function<void(T*)> f, int ms = 8000) {
+    auto timer = new QTimer;
+    auto relogio = std::make_shared<QElapsedTimer>();
+    relogio->start();
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, [timer, relogio, f, ms] {
+        auto w = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (w && w->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+            f(w);
+        } else if (relogio->elapsed() > ms) {
+            timer->stop();
+            timer->deleteLater();
+        }
+    });
+    timer->start();
+}
+
+void escolherArquivo(const std::filesystem::path& arquivo) {
+    quandoJanela<QFileDialog>([arquivo](QFileDialog* fd) {
+        fd->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(arquivo.string()));
+        QMetaObject::invokeMethod(fd, "accept");
+    });
 }
 
 QAction* acaoMenu(QMenuBar* barra, const QString& menu, const QString& item) {
@@ -391,6 +424,61 @@ private slots:
         QCOMPARE(pts[1].Y, 120.0);
         QCOMPARE(pts[1].Perfil.value_or(0), 501.0);
         QVERIFY(!app().dm.estacaoPorCodigo(1003));
+    }
+
+    void importacaoDeTextoPeloMenu() {
+        // an existing station: its measurements are replaced, the count reported
+        auto e = app().dm.estacaoPorCodigo(2001);
+        QVERIFY(e);
+        auto arquivo = dir / "a.cop";
+        test::writeFile(arquivo, "2001 texto\r\n15/03/98 12 135 48.30 0.62 77.90\r\n"
+                                 "16/04/20 13 140 50.5 0.70 80\r\n");
+        TInicialLite w;
+        escolherArquivo(arquivo);
+        QString texto;
+        quandoJanela<QMessageBox>([&](QMessageBox* box) {
+            texto = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        w.Hidrologiacop1->trigger();
+        QCOMPARE(texto, QString("Total de registros inseridos: 2"));
+        QCOMPARE(numerosLocais(e->IdEstacao), (std::vector<double>{12, 13}));
+    }
+
+    void loteDeMedicoesPeloMenuComAsJanelas() {
+        if (!temHidro) QSKIP("make_mdb.py absent");
+        auto um = app().dm.estacaoPorCodigo(1001);
+        QVERIFY(um);
+        TInicialLite w;
+        escolherArquivo(hidro);
+        QString titulo;
+        bool limpas = false;
+        quandoJanela<TMostrarEstacoesHidroLote>([&](TMostrarEstacoesHidroLote* d) {
+            titulo = d->windowTitle();
+            QCOMPARE(d->lstEstacoes->topLevelItemCount(), 3);
+            d->lstEstacoes->topLevelItem(0)->setCheckState(0, Qt::Checked);
+            quandoJanela<TfrmConfigImport>([&](TfrmConfigImport* o) {
+                limpas = !o->chkNovo->isChecked() && !o->chkBruto->isChecked() &&
+                         o->lblEstacao->text() == "1001";
+                o->chkPermanente->setChecked(true);
+                o->chkConsistido->setChecked(true);
+                o->bo_Ok->click();
+            });
+            d->bo_Ok->click();
+        });
+        w.Hidromdb1->trigger();
+        QCOMPARE(titulo, QFileInfo(QString::fromStdString(hidro.string())).fileName());
+        QVERIFY(limpas);
+        QCOMPARE(numerosLocais(um->IdEstacao), (std::vector<double>{2}));
+
+        // the picker closed without "Ok": nothing changes
+        escolherArquivo(hidro);
+        quandoJanela<TMostrarEstacoesHidroLote>([](TMostrarEstacoesHidroLote* d) {
+            d->lstEstacoes->topLevelItem(0)->setCheckState(0, Qt::Checked);
+            d->close();
+        });
+        w.Hidromdb1->trigger();
+        QCOMPARE(numerosLocais(um->IdEstacao), (std::vector<double>{2}));
     }
 };
 
