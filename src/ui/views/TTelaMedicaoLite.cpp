@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QTabBar>
@@ -14,6 +15,7 @@
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/numtext.h"
 #include "ui/curves/TfrmDadosEstacao.h"
@@ -126,6 +128,32 @@ void TTelaMedicaoLite::montarBanda() {
     lp->addWidget(tela->trvLegenda);
     tela->trvLegenda->show();
     pnlParametros->hide();
+    pnlParametros->setCursor(Qt::SizeAllCursor);
+    pnlParametros->installEventFilter(this);
+}
+
+bool TTelaMedicaoLite::eventFilter(QObject* o, QEvent* e) {
+    if (o == pnlParametros) {
+        if (e->type() == QEvent::MouseButtonPress) {
+            auto m = static_cast<QMouseEvent*>(e);
+            if (m->button() == Qt::LeftButton) {
+                arrasto_ = m->position().toPoint();
+                return true;
+            }
+        } else if (e->type() == QEvent::MouseMove) {
+            auto m = static_cast<QMouseEvent*>(e);
+            if (m->buttons() & Qt::LeftButton) {
+                // kept whole inside the chart
+                QWidget* area = pnlParametros->parentWidget();
+                QPoint p = pnlParametros->mapToParent(m->position().toPoint() - arrasto_);
+                p.setX(std::clamp(p.x(), 0, std::max(0, area->width() - pnlParametros->width())));
+                p.setY(std::clamp(p.y(), 0, std::max(0, area->height() - pnlParametros->height())));
+                pnlParametros->move(p);
+                return true;
+            }
+        }
+    }
+    return QDialog::eventFilter(o, e);
 }
 
 void TTelaMedicaoLite::montarMenus() {

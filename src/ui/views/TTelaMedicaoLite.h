@@ -6,6 +6,7 @@
 // window carries its own menus. The analysis, the chart and the legend are
 // those of the full screen (TTelaMedicao), rearranged.
 #include <QDialog>
+#include <QPoint>
 #include <cstdint>
 
 class QAction;
@@ -50,11 +51,14 @@ public:
 
 protected:
     void done(int r) override;
+    // Drags the legend box over the chart.
+    bool eventFilter(QObject* o, QEvent* e) override;
 
 private:
     void montarBanda();
     void montarMenus();
     void atualizarItens();
+    QPoint arrasto_;  // where the legend box was grabbed, in its own coordinates
 };
 
 } // namespace tarvo::ui

@@ -16,6 +16,7 @@
 #include <QMenuBar>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
@@ -230,6 +231,22 @@ private slots:
         QVERIFY(linhas >= 1);
         w->mnuLegenda->trigger();
         QVERIFY(w->pnlParametros->isVisible());
+        // the box can be dragged, and stays whole inside the chart
+        auto arrastar = [&](QPoint de, QPoint para) {
+            auto p = w->pnlParametros;
+            QMouseEvent press(QEvent::MouseButtonPress, QPointF(de), p->mapToGlobal(QPointF(de)),
+                              Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(p, &press);
+            QMouseEvent move(QEvent::MouseMove, QPointF(para), p->mapToGlobal(QPointF(para)),
+                             Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(p, &move);
+        };
+        QPoint antes = w->pnlParametros->pos();
+        arrastar({10, 10}, {40, 30});
+        QCOMPARE(w->pnlParametros->pos(), antes + QPoint(30, 20));
+        arrastar({10, 10}, {5000, 5000});
+        QCOMPARE(w->pnlParametros->geometry().bottomRight() + QPoint(1, 1),
+                 QPoint(t->grafico->width(), t->grafico->height()));
         w->mnuLegenda->trigger();
         QVERIFY(!w->pnlParametros->isVisible());
         QCOMPARE(t->trvLegenda->topLevelItemCount(), linhas);
