@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -28,6 +29,7 @@
 #include "testsupport.h"
 #include "ui/curves/TfrmDadosEstacao.h"
 #include "ui/entry/TControleEstacao.h"
+#include "ui/entry/TDigitarEstacao.h"
 #include "ui/entry/TSelecionarEstacao.h"
 #include "ui/fitting/TfrmParmsCurva.h"
 #include "ui/import/TImportacaoHidroLote.h"
@@ -496,6 +498,60 @@ private slots:
         });
         w.Hidromdb1->trigger();
         QCOMPARE(numerosLocais(um->IdEstacao), (std::vector<double>{2}));
+    }
+
+    void loteCriaEstacaoPeloDialogo() {
+        if (!temHidro) QSKIP("make_mdb.py absent");
+        QVERIFY(!app().dm.estacaoPorCodigo(1003));
+        TInicialLite w;
+        auto marcarTres = [](TMostrarEstacoesHidroLote* d) {
+            d->lstEstacoes->topLevelItem(2)->setCheckState(0, Qt::Checked);
+            d->bo_Ok->click();
+        };
+        // the station dialog cancelled: the batch ends, nothing is created
+        escolherArquivo(hidro);
+        QString titulo, codigo, nome;
+        bool opcoes = false;
+        quandoJanela<TMostrarEstacoesHidroLote>([&](TMostrarEstacoesHidroLote* d) {
+            quandoJanela<TDigitarEstacao>([&](TDigitarEstacao* e) {
+                titulo = e->windowTitle();
+                codigo = e->EditEstacao->text();
+                nome = e->EditDescricao->text();
+                quandoJanela<TfrmConfigImport>([&](TfrmConfigImport* o) {
+                    opcoes = true;
+                    o->close();
+                }, 1500);
+                e->bo_Cancela->click();
+            });
+            marcarTres(d);
+        });
+        w.Hidromdb1->trigger();
+        QTest::qWait(1600);
+        QCOMPARE(titulo, QString("Inserir nova estação"));
+        QCOMPARE(codigo, QString("1003"));
+        QCOMPARE(nome, QString("POSTO TRES"));
+        QVERIFY(!opcoes);
+        QVERIFY(!app().dm.estacaoPorCodigo(1003));
+
+        // confirmed with a river: created, then its measurements come
+        escolherArquivo(hidro);
+        quandoJanela<TMostrarEstacoesHidroLote>([&](TMostrarEstacoesHidroLote* d) {
+            quandoJanela<TDigitarEstacao>([&](TDigitarEstacao* e) {
+                quandoJanela<TfrmConfigImport>([&](TfrmConfigImport* o) {
+                    o->chkNovo->setChecked(true);
+                    o->chkBruto->setChecked(true);
+                    o->bo_Ok->click();
+                });
+                e->cboRio->setCurrentIndex(0);
+                e->bo_Ok->click();
+            });
+            marcarTres(d);
+        });
+        w.Hidromdb1->trigger();
+        auto tres = app().dm.estacaoPorCodigo(1003);
+        QVERIFY(tres);
+        QCOMPARE(QString::fromStdString(tres->Descricao), QString("POSTO TRES"));
+        QCOMPARE(numerosLocais(tres->IdEstacao), (std::vector<double>{9}));
     }
 };
 
