@@ -5,7 +5,6 @@
 #include <QColorDialog>
 #include <QDialog>
 #include <QEvent>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -22,6 +21,7 @@
 #include "ui/shell/Cores.h"
 #include "ui/shell/Messages.h"
 #include "ui/views/Grafico.h"
+#include "ui/views/PainelMedicao.h"
 #include "ui/views/TColorirPontos.h"
 #include "ui/views/TfrmPontosCurvaTarvo.h"
 #include "ui/views/TTelaMedicao.h"
@@ -33,22 +33,6 @@ namespace {
 QColor qcor(views::Cor c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); }
 views::Cor deQColor(const QColor& c) {
     return static_cast<views::Cor>(c.red() | (c.green() << 8) | (c.blue() << 16));
-}
-
-// Field of the measurement panel: navy, underlined.
-QLabel* campo(QWidget* parent, const char* nome) {
-    auto l = new QLabel(parent);
-    l->setObjectName(nome);
-    QFont f = l->font();
-    f.setUnderline(true);
-    l->setFont(f);
-    l->setStyleSheet("color: navy");
-    l->setMinimumWidth(60);
-    return l;
-}
-
-QString opcional(const std::optional<double>& v, int decimais) {
-    return v ? fmtNumber(*v, decimais) : QString();
 }
 
 char separadorUi() {
@@ -133,41 +117,18 @@ void TGraficos::criarControles() {
     banda->setFixedHeight(105);
     auto lband = new QHBoxLayout(banda);
     lband->setContentsMargins(0, 0, 0, 0);
-    auto dados = new QGroupBox(QStringLiteral("Dados da medicao"), banda);
-    dados->setFixedWidth(280);
-    auto gd = new QGridLayout(dados);
-    gd->setContentsMargins(6, 2, 6, 2);
-    gd->setVerticalSpacing(0);
-    lbCota = campo(dados, "lbCota");
-    lbVazao = campo(dados, "lbVazao");
-    lbArea = campo(dados, "lbArea");
-    lbVelocidade = campo(dados, "lbVelocidade");
-    lbNumero = campo(dados, "lbNumero");
-    lbData = campo(dados, "lbData");
-    struct {
-        const char* rotulo;
-        QLabel* l;
-        int linha, coluna;
-    } campos[] = {{"Cota", lbCota, 0, 0},     {"Vazão", lbVazao, 1, 0},
-                  {"Área", lbArea, 2, 0},     {"Velocidade", lbVelocidade, 0, 2},
-                  {"Número", lbNumero, 1, 2}, {"Data", lbData, 2, 2}};
-    for (auto& c : campos) {
-        gd->addWidget(new QLabel(QString::fromUtf8(c.rotulo), dados), c.linha, c.coluna);
-        gd->addWidget(c.l, c.linha, c.coluna + 1);
-    }
-    auto nav = new QHBoxLayout;
-    DBNavigationButton1 = new QToolButton(dados);
-    DBNavigationButton1->setObjectName("DBNavigationButton1");
-    DBNavigationButton1->setIcon(style()->standardIcon(QStyle::SP_MediaSeekBackward));
-    DBNavigationButton1->setToolTip(QStringLiteral("Medição anterior"));
-    DBNavigationButton = new QToolButton(dados);
-    DBNavigationButton->setObjectName("DBNavigationButton");
-    DBNavigationButton->setIcon(style()->standardIcon(QStyle::SP_MediaSeekForward));
-    DBNavigationButton->setToolTip(QStringLiteral("Próxima medição"));
-    nav->addWidget(DBNavigationButton1);
-    nav->addWidget(DBNavigationButton);
-    nav->addStretch();
-    gd->addLayout(nav, 3, 0, 1, 4);
+    auto dados = new PainelMedicao(banda, 60);
+    pnlMedicao = dados;
+    lbCota = dados->lbCota;
+    lbVazao = dados->lbVazao;
+    lbArea = dados->lbArea;
+    lbVelocidade = dados->lbVelocidade;
+    lbNumero = dados->lbNumero;
+    lbData = dados->lbData;
+    DBNavigationButton1 = dados->botao("DBNavigationButton1", QStyle::SP_MediaSeekBackward,
+                                       QStringLiteral("Medição anterior"));
+    DBNavigationButton = dados->botao("DBNavigationButton", QStyle::SP_MediaSeekForward,
+                                      QStringLiteral("Próxima medição"));
     lband->addWidget(dados);
 
     auto legenda = new QGroupBox(QStringLiteral("Legenda"), banda);
@@ -371,17 +332,7 @@ void TGraficos::showEvent(QShowEvent* e) {
 // ---------------------------------------------------------------- panel and legend
 
 void TGraficos::mostrarMedida() {
-    const db::Medida* m = dados_.atual();
-    if (!m) {
-        for (QLabel* l : {lbCota, lbVazao, lbArea, lbVelocidade, lbNumero, lbData}) l->clear();
-    } else {
-        lbCota->setText(fmtNumber(m->Cota, 2));
-        lbVazao->setText(fmtNumber(m->Vazao, 2));
-        lbArea->setText(opcional(m->Area, 2));
-        lbVelocidade->setText(opcional(m->Velocidade, 2));
-        lbNumero->setText(qs(shortest(m->Numero)));
-        lbData->setText(fmtDate(m->Data));
-    }
+    pnlMedicao->mostrar(dados_.atual());
     DBNavigationButton1->setEnabled(dados_.podeVoltar());
     DBNavigationButton->setEnabled(dados_.podeAvancar());
 }

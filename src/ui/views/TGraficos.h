@@ -28,6 +28,7 @@ class QToolButton;
 namespace tarvo::ui {
 
 class Grafico;
+class PainelMedicao;
 class TColorirPontos;
 class TTelaMedicao;
 
@@ -66,6 +67,7 @@ public:
     views::GraficosDados modelos() const;
 
     // ---- bottom band
+    PainelMedicao* pnlMedicao;         // "Dados da medicao": the fields below are its own
     QLabel* lbCota;
     QLabel* lbVazao;
     QLabel* lbArea;

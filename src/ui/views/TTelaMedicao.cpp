@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
@@ -34,6 +33,7 @@
 #include "ui/shell/Messages.h"
 #include "ui/shell/ParamTreeView.h"
 #include "ui/views/Grafico.h"
+#include "ui/views/PainelMedicao.h"
 #include "ui/views/TGraficos.h"
 
 namespace tarvo::ui {
@@ -62,22 +62,6 @@ QIcon amostraCor(uint32_t cor) {
     g.setPen(Qt::black);
     g.drawRect(0, 0, 13, 9);
     return QIcon(p);
-}
-
-// Field of the measurement panel: navy, underlined.
-QLabel* campo(QWidget* parent, const char* nome) {
-    auto l = new QLabel(parent);
-    l->setObjectName(nome);
-    QFont f = l->font();
-    f.setUnderline(true);
-    l->setFont(f);
-    l->setStyleSheet("color: navy");
-    l->setMinimumWidth(70);
-    return l;
-}
-
-QString opcional(const std::optional<double>& v, int decimais) {
-    return v ? fmtNumber(*v, decimais) : QString();
 }
 
 } // namespace
@@ -181,47 +165,26 @@ void TTelaMedicao::criarPaginaMedicoes() {
     auto lband = new QHBoxLayout(banda);
     lband->setContentsMargins(0, 0, 0, 0);
 
-    auto dados = new QGroupBox(QStringLiteral("Dados da medicao"), banda);
-    dados->setFixedWidth(280);
-    auto gd = new QGridLayout(dados);
-    gd->setContentsMargins(6, 2, 6, 2);
-    gd->setVerticalSpacing(0);
-    lbCota = campo(dados, "lbCota");
-    lbVazao = campo(dados, "lbVazao");
-    lbArea = campo(dados, "lbArea");
-    lbVelocidade = campo(dados, "lbVelocidade");
-    lbNumero = campo(dados, "lbNumero");
-    lbData = campo(dados, "lbData");
-    struct {
-        const char* rotulo;
-        QLabel* l;
-        int linha, coluna;
-    } campos[] = {{"Cota", lbCota, 0, 0},       {"Vazão", lbVazao, 1, 0},
-                  {"Área", lbArea, 2, 0},       {"Velocidade", lbVelocidade, 0, 2},
-                  {"Número", lbNumero, 1, 2},   {"Data", lbData, 2, 2}};
-    for (auto& c : campos) {
-        gd->addWidget(new QLabel(QString::fromUtf8(c.rotulo), dados), c.linha, c.coluna);
-        gd->addWidget(c.l, c.linha, c.coluna + 1);
-    }
-    auto nav = new QHBoxLayout;
-    auto botao = [dados, nav](const char* nome, QStyle::StandardPixmap icone, const char* dica) {
-        auto b = new QToolButton(dados);
-        b->setObjectName(nome);
-        b->setIcon(dados->style()->standardIcon(icone));
-        b->setToolTip(QString::fromUtf8(dica));
-        nav->addWidget(b);
-        return b;
-    };
-    btPrimeiraMedicao = botao("btPrimeiraMedicao", QStyle::SP_MediaSkipBackward, "Primeira medição");
-    btVoltaMedicao = botao("btVoltaMedicao", QStyle::SP_MediaSeekBackward, "Medição anterior");
-    btAvancaMedicao = botao("btAvancaMedicao", QStyle::SP_MediaSeekForward, "Próxima medição");
-    btUltimaMedicao = botao("btUltimaMedicao", QStyle::SP_MediaSkipForward, "Última medição");
+    auto dados = new PainelMedicao(banda, 70);
+    pnlMedicao = dados;
+    lbCota = dados->lbCota;
+    lbVazao = dados->lbVazao;
+    lbArea = dados->lbArea;
+    lbVelocidade = dados->lbVelocidade;
+    lbNumero = dados->lbNumero;
+    lbData = dados->lbData;
+    btPrimeiraMedicao = dados->botao("btPrimeiraMedicao", QStyle::SP_MediaSkipBackward,
+                                     QStringLiteral("Primeira medição"));
+    btVoltaMedicao = dados->botao("btVoltaMedicao", QStyle::SP_MediaSeekBackward,
+                                  QStringLiteral("Medição anterior"));
+    btAvancaMedicao = dados->botao("btAvancaMedicao", QStyle::SP_MediaSeekForward,
+                                   QStringLiteral("Próxima medição"));
+    btUltimaMedicao = dados->botao("btUltimaMedicao", QStyle::SP_MediaSkipForward,
+                                   QStringLiteral("Última medição"));
     lbPercentual = new QLabel(QString::fromUtf8(fitting::kSemDesvio), dados);
     lbPercentual->setObjectName("lbPercentual");
     lbPercentual->hide(); // shown only by the screen of the earlier build
-    nav->addWidget(lbPercentual);
-    nav->addStretch();
-    gd->addLayout(nav, 3, 0, 1, 4);
+    dados->adicionar(lbPercentual);
     lband->addWidget(dados);
 
     auto desvios = new QGroupBox(QStringLiteral("Desvios da medicao"), banda);
@@ -579,17 +542,7 @@ void TTelaMedicao::AtualizaDesvios() {
 
 void TTelaMedicao::mostrarMedida() {
     const auto& a = *analise_;
-    if (!pos_ || *pos_ >= a.Medidas.size()) {
-        for (QLabel* l : {lbCota, lbVazao, lbArea, lbVelocidade, lbNumero, lbData}) l->clear();
-    } else {
-        const auto& m = a.Medidas[*pos_];
-        lbCota->setText(fmtNumber(m.Cota, 2));
-        lbVazao->setText(fmtNumber(m.Vazao, 2));
-        lbArea->setText(opcional(m.Area, 2));
-        lbVelocidade->setText(opcional(m.Velocidade, 2));
-        lbNumero->setText(qs(shortest(m.Numero)));
-        lbData->setText(fmtDate(m.Data));
-    }
+    pnlMedicao->mostrar(!pos_ || *pos_ >= a.Medidas.size() ? nullptr : &a.Medidas[*pos_]);
     atualizarNavegacao();
 }
 

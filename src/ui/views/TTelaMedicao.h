@@ -30,6 +30,7 @@ namespace tarvo::ui {
 
 class Grafico;
 class ComandosGrafico;
+class PainelMedicao;
 class ParamTreeView;
 class TfrmParmsCurva;
 class TCriterioExclusao;
@@ -74,6 +75,7 @@ public:
     QPushButton* sbtExtrapolacao;  // "   Extrapolacao"
     Grafico* grafico;              // the chart `Grafico`
     ComandosGrafico* comandos;     // its view commands
+    PainelMedicao* pnlMedicao;     // "Dados da medicao": the fields below are its own
     QLabel* lbCota;
     QLabel* lbVazao;
     QLabel* lbArea;
