@@ -37,6 +37,7 @@
 #include "ui/shell/ParamTreeView.h"
 #include "ui/shell/TInicialLite.h"
 #include "ui/views/Grafico.h"
+#include "ui/views/TGraficos.h"
 #include "ui/views/TTelaMedicao.h"
 #include "ui/views/TTelaMedicaoLite.h"
 
@@ -296,6 +297,26 @@ private slots:
         w->reject();
         QVERIFY(!resumo->isVisible());
         QVERIFY(!t->analiseAberta());
+    }
+
+    void avaliarTrechosAbreOsGraficosDaEstacaoEscolhida() {
+        TInicialLite w;
+        QString titulo;
+        bool graficos = false;
+        quandoJanela<TSelecionarEstacao>([&](TSelecionarEstacao* p) {
+            for (int i = 0; i < p->lstEstacao->topLevelItemCount(); ++i)
+                if (p->lstEstacao->topLevelItem(i)->text(0) == "2002")
+                    p->lstEstacao->setCurrentItem(p->lstEstacao->topLevelItem(i));
+            quandoJanela<QDialog>([&](QDialog* d) {
+                titulo = d->windowTitle();
+                graficos = d->findChild<TGraficos*>() != nullptr;
+                d->close();
+            });
+            p->bo_Ok->click();
+        });
+        w.Avaliartrechos1->trigger();
+        QCOMPARE(titulo, QString("Analisar dados - estacao: 2002 Ponte  (RIO DA PONTE)"));
+        QVERIFY(graficos);
     }
 
     void estacaoSemMedicoesFechaAJanela() {
