@@ -97,6 +97,40 @@ QListWidget* lista(QWidget* parent, const char* nome) {
     return l;
 }
 
+// Fills a read-only grid with rows of texts, one cell per column of the grid;
+// the first `centradas` columns are centred, the others right-aligned. The
+// first row is selected.
+void preencherGrade(QTableWidget* g, const std::vector<std::vector<std::string>>& linhas,
+                    int centradas = 0) {
+    g->setRowCount(static_cast<int>(linhas.size()));
+    for (int r = 0; r < g->rowCount(); ++r)
+        for (int c = 0; c < g->columnCount(); ++c)
+            celula(g, r, c, qs(linhas[static_cast<size_t>(r)][static_cast<size_t>(c)]),
+                   c < centradas ? Qt::AlignHCenter : Qt::AlignRight);
+    if (g->rowCount() > 0) g->selectRow(0);
+}
+
+// The first two rows of a curve's parameter page: its number with its colour
+// box, then its algorithm.
+void cabecalhoCurva(QGridLayout* g, QWidget* pai, QLineEdit* curva, QFrame* cor,
+                    QLineEdit* algoritmo) {
+    g->addWidget(new QLabel(QStringLiteral("Curva"), pai), 0, 0);
+    g->addWidget(curva, 0, 1);
+    g->addWidget(cor, 0, 2);
+    g->addWidget(new QLabel(QStringLiteral("Algoritmo"), pai), 1, 0);
+    g->addWidget(algoritmo, 1, 1, 1, 2);
+}
+
+// A list of summary entries, each with its icon, nothing selected.
+void preencherLista(QListWidget* l, const QList<QIcon>& icones,
+                    const std::vector<const curves::EntradaResumo*>& entradas) {
+    QSignalBlocker b(l);
+    l->clear();
+    for (const auto* e : entradas) new QListWidgetItem(icones.value(e->Icone), qs(e->Caption), l);
+    l->setCurrentRow(-1);
+    l->clearSelection();
+}
+
 } // namespace
 
 TfrmDadosEstacao* TfrmDadosEstacao::instance() {
@@ -245,11 +279,7 @@ void TfrmDadosEstacao::criarPaginaCurvas() {
     edtK = campo(tabParmPotencial, "edtK");
     edtM = campo(tabParmPotencial, "edtM");
     edtR = campo(tabParmPotencial, "edtR");
-    gp->addWidget(new QLabel(QStringLiteral("Curva"), tabParmPotencial), 0, 0);
-    gp->addWidget(edtCurvaPot, 0, 1);
-    gp->addWidget(shpCorPotencial, 0, 2);
-    gp->addWidget(new QLabel(QStringLiteral("Algoritmo"), tabParmPotencial), 1, 0);
-    gp->addWidget(edtAlgoritmoPot, 1, 1, 1, 2);
+    cabecalhoCurva(gp, tabParmPotencial, edtCurvaPot, shpCorPotencial, edtAlgoritmoPot);
     int l = 2;
     for (auto [rotulo, e] : {std::pair{"h0", edtH0}, std::pair{"k", edtK}, std::pair{"m", edtM},
                              std::pair{"r", edtR}}) {
@@ -266,11 +296,7 @@ void TfrmDadosEstacao::criarPaginaCurvas() {
     edtCurvaPol = campo(tabParmPolinomio, "edtCurvaPol");
     edtAlgoritmoPol = campo(tabParmPolinomio, "edtAlgoritmoPol");
     lstCoeficientes = lista(tabParmPolinomio, "lstCoeficientes");
-    gq->addWidget(new QLabel(QStringLiteral("Curva"), tabParmPolinomio), 0, 0);
-    gq->addWidget(edtCurvaPol, 0, 1);
-    gq->addWidget(shpCorPolinomio, 0, 2);
-    gq->addWidget(new QLabel(QStringLiteral("Algoritmo"), tabParmPolinomio), 1, 0);
-    gq->addWidget(edtAlgoritmoPol, 1, 1, 1, 2);
+    cabecalhoCurva(gq, tabParmPolinomio, edtCurvaPol, shpCorPolinomio, edtAlgoritmoPol);
     gq->addWidget(new QLabel(QStringLiteral("Coeficientes"), tabParmPolinomio), 2, 0);
     gq->addWidget(lstCoeficientes, 2, 1, 1, 2);
     pagCurva->addTab(tabParmPolinomio, QStringLiteral("Parâmetros"));
@@ -488,22 +514,10 @@ bool TfrmDadosEstacao::MontaDadosExtrapolacao(int s, int q, std::optional<double
     return true;
 }
 
-void TfrmDadosEstacao::reconstruirCurvas() {
-    QSignalBlocker b(lstCurvas);
-    lstCurvas->clear();
-    for (const auto* e : resumo_.Curvas())
-        new QListWidgetItem(icones_.value(e->Icone), qs(e->Caption), lstCurvas);
-    lstCurvas->setCurrentRow(-1);
-    lstCurvas->clearSelection();
-}
+void TfrmDadosEstacao::reconstruirCurvas() { preencherLista(lstCurvas, icones_, resumo_.Curvas()); }
 
 void TfrmDadosEstacao::reconstruirExtrapolacoes() {
-    QSignalBlocker b(lstExtrapolacoes);
-    lstExtrapolacoes->clear();
-    for (const auto* e : resumo_.Extrapolacoes())
-        new QListWidgetItem(icones_.value(e->Icone), qs(e->Caption), lstExtrapolacoes);
-    lstExtrapolacoes->setCurrentRow(-1);
-    lstExtrapolacoes->clearSelection();
+    preencherLista(lstExtrapolacoes, icones_, resumo_.Extrapolacoes());
 }
 
 // ---------------------------------------------------------------- selection
@@ -549,15 +563,9 @@ void TfrmDadosEstacao::lstCurvasSelectItem(int linha) {
         mostrarPagina(tabParmPotencial, tabParmPolinomio);
     }
 
-    auto linhas = curves::DesviosTrecho(t);
-    grdDesvios->setRowCount(static_cast<int>(linhas.size()));
-    for (int r = 0; r < grdDesvios->rowCount(); ++r) {
-        auto textos = curves::TextosDesvio(linhas[static_cast<size_t>(r)], sep);
-        for (int c = 0; c < 6; ++c)
-            celula(grdDesvios, r, c, qs(textos[static_cast<size_t>(c)]),
-                   c < 2 ? Qt::AlignHCenter : Qt::AlignRight);
-    }
-    if (grdDesvios->rowCount() > 0) grdDesvios->selectRow(0);
+    std::vector<std::vector<std::string>> desvios;
+    for (const auto& l : curves::DesviosTrecho(t)) desvios.push_back(curves::TextosDesvio(l, sep));
+    preencherGrade(grdDesvios, desvios, 2);  // measurement and date centred
 }
 
 void TfrmDadosEstacao::lstExtrapolacoesSelectItem(int linha) {
@@ -579,12 +587,7 @@ void TfrmDadosEstacao::lstExtrapolacoesSelectItem(int linha) {
     edtKManning->setVisible(manning);
     edtKManning->setText(manning ? fmtNumber(x.KManning, 2) : QString());
 
-    auto tab = curves::TabelaExtrapolacao(x, separador());
-    grdExtrapolacao->setRowCount(static_cast<int>(tab.size()));
-    for (int r = 0; r < grdExtrapolacao->rowCount(); ++r)
-        for (int c = 0; c < 4; ++c)
-            celula(grdExtrapolacao, r, c, qs(tab[static_cast<size_t>(r)][static_cast<size_t>(c)]));
-    if (grdExtrapolacao->rowCount() > 0) grdExtrapolacao->selectRow(0);
+    preencherGrade(grdExtrapolacao, curves::TabelaExtrapolacao(x, separador()));
     extrapSelecionada_ = q;
     atualizarExportacao();
 }
