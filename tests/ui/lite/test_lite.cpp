@@ -521,6 +521,22 @@ private slots:
         QCOMPARE(numerosLocais(um->IdEstacao), (std::vector<double>{2}));
     }
 
+    void tabelaDeRiosPeloMenu() {
+        if (!temHidro) QSKIP("make_mdb.py absent");
+        TInicialLite w;
+        escolherArquivo(hidro);
+        QString texto;
+        quandoJanela<QMessageBox>([&](QMessageBox* box) {
+            texto = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        w.TabeladeriosHidro1->trigger();
+        QCOMPARE(texto, QString("Dados atualizados!"));
+        auto rio = app().dm.rioPorId(10);
+        QVERIFY(rio);
+        QCOMPARE(QString::fromStdString(rio->Nome), QString("RIO A"));
+    }
+
     void loteCriaEstacaoPeloDialogo() {
         if (!temHidro) QSKIP("make_mdb.py absent");
         QVERIFY(!app().dm.estacaoPorCodigo(1003));
