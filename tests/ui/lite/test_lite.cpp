@@ -140,6 +140,9 @@ private slots:
         M m6{1001, "6"}; m6.repetido = 1;                 // duplicate
         for (auto* m : {&m1, &m2, &m3, &m4, &m5, &m6}) s.medicao(*m);
         s.medicao(M{1002, "7"}).medicao(M{1002, "8"});
+        // 1002: a permanent consisted number given twice
+        M d1{1002, "20"}; d1.temporario = 0; d1.nivel = 2;
+        s.medicao(d1).medicao(d1);
         s.medicao(M{1003, "9"});
         s.medicao(M{1004, "1"});
         // profiles: 1001 has one with verticals, 1002 none
@@ -519,6 +522,40 @@ private slots:
         });
         w.Hidromdb1->trigger();
         QCOMPARE(numerosLocais(um->IdEstacao), (std::vector<double>{2}));
+    }
+
+    void numeroRepetidoParaOLoteSemAlterarAEstacao() {
+        if (!temHidro) QSKIP("make_mdb.py absent");
+        auto dois = app().dm.estacaoPorCodigo(1002);
+        QVERIFY(dois);
+        medida(dois->IdEstacao, 55, 10, 1);
+        auto antes = numerosLocais(dois->IdEstacao);
+        auto salvo = passosLote();
+        int configuradas = 0;
+        passosLote().escolherEstacoes = [](TMostrarEstacoesHidroLote& d) {
+            d.marcar(1, true);
+            d.marcar(2, true);
+            return true;
+        };
+        passosLote().configurar = [&](TfrmConfigImport& d) {
+            ++configuradas;
+            d.chkPermanente->setChecked(true);
+            d.chkConsistido->setChecked(true);
+            return true;
+        };
+        TInicialLite w;
+        escolherArquivo(hidro);
+        QString texto;
+        quandoJanela<QMessageBox>([&](QMessageBox* box) {
+            texto = box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+        w.Hidromdb1->trigger();
+        passosLote() = salvo;
+        QVERIFY2(texto.startsWith("Já existe medida com esta numeração!"), qPrintable(texto));
+        QVERIFY2(texto.contains("20"), qPrintable(texto));
+        QCOMPARE(configuradas, 1);  // the batch stopped there
+        QCOMPARE(numerosLocais(dois->IdEstacao), antes);
     }
 
     void tabelaDeRiosPeloMenu() {
