@@ -11,11 +11,17 @@ const char* const INT = "INTEGER";
 const char* const REAL = "REAL";
 const char* const TEXT = "TEXT";
 
-std::vector<CampoHidro> status(Uso u) {
-    return {{"Importado", INT, u},
-            {"Temporario", INT, u},
-            {"Removido", INT, u},
-            {"ImportadoRepetido", INT, u}};
+// The fields of a table whose rows carry a record id and the four import
+// status flags, followed by its own fields.
+std::vector<CampoHidro> comStatus(Uso usoRegistro, Uso usoStatus,
+                                  std::initializer_list<CampoHidro> proprios) {
+    std::vector<CampoHidro> c{{"RegistroID", INT, usoRegistro},
+                              {"Importado", INT, usoStatus},
+                              {"Temporario", INT, usoStatus},
+                              {"Removido", INT, usoStatus},
+                              {"ImportadoRepetido", INT, usoStatus}};
+    c.insert(c.end(), proprios);
+    return c;
 }
 
 std::vector<TabelaHidro> criaEsquema() {
@@ -24,51 +30,39 @@ std::vector<TabelaHidro> criaEsquema() {
                  {{"Codigo", INT, Uso::Numero},
                   {"Nome", TEXT, Uso::Texto},
                   {"RioCodigo", INT, Uso::Numero}}});
-    {
-        std::vector<CampoHidro> c{{"RegistroID", INT, Uso::Nenhum}};
-        for (auto& s : status(Uso::Nenhum)) c.push_back(s);
-        c.insert(c.end(), {{"BaciaCodigo", INT, Uso::Nenhum},
-                           {"SubBaciaCodigo", INT, Uso::Nenhum},
-                           {"Codigo", INT, Uso::Numero},
-                           {"Nome", TEXT, Uso::Texto},
-                           {"Jurisdicao", INT, Uso::Nenhum}});
-        t.push_back({"Rio", c});
-    }
-    {
-        std::vector<CampoHidro> c{{"RegistroID", INT, Uso::Nenhum}};
-        for (auto& s : status(Uso::Numero)) c.push_back(s);
-        c.insert(c.end(), {{"EstacaoCodigo", INT, Uso::Numero},
-                           {"NivelConsistencia", INT, Uso::Numero},
-                           {"Data", REAL, Uso::Data},
-                           {"Hora", REAL, Uso::Nenhum},
-                           {"NumMedicao", REAL, Uso::Numero},
-                           {"Cota", REAL, Uso::Numero},
-                           {"Vazao", REAL, Uso::Numero},
-                           {"AreaMolhada", REAL, Uso::Numero},
-                           {"Largura", REAL, Uso::Nenhum},
-                           {"VelMedia", REAL, Uso::Numero},
-                           {"Profundidade", REAL, Uso::Nenhum}});
-        t.push_back({"ResumoDescarga", c});
-    }
-    {
-        std::vector<CampoHidro> c{{"RegistroID", INT, Uso::Numero}};
-        for (auto& s : status(Uso::Numero)) c.push_back(s);
-        c.insert(c.end(), {{"EstacaoCodigo", INT, Uso::Numero},
-                           {"NivelConsistencia", INT, Uso::Numero},
-                           {"Data", REAL, Uso::Data},
-                           {"Hora", REAL, Uso::Nenhum},
-                           {"NumLevantamento", REAL, Uso::Numero},
-                           {"TipoSecao", REAL, Uso::Nenhum},
-                           {"NumVerticais", REAL, Uso::Nenhum},
-                           {"DistanciaPIPF", REAL, Uso::Nenhum},
-                           {"EixoXDistMaxima", REAL, Uso::Nenhum},
-                           {"EixoXDistMinima", REAL, Uso::Nenhum},
-                           {"EixoYCotaMaxima", REAL, Uso::Nenhum},
-                           {"EixoYCotaMinima", REAL, Uso::Nenhum},
-                           {"ElmGeomPassoCota", REAL, Uso::Nenhum},
-                           {"Observacoes", TEXT, Uso::Nenhum}});
-        t.push_back({"PerfilTransversal", c});
-    }
+    t.push_back({"Rio", comStatus(Uso::Nenhum, Uso::Nenhum,
+                                  {{"BaciaCodigo", INT, Uso::Nenhum},
+                                   {"SubBaciaCodigo", INT, Uso::Nenhum},
+                                   {"Codigo", INT, Uso::Numero},
+                                   {"Nome", TEXT, Uso::Texto},
+                                   {"Jurisdicao", INT, Uso::Nenhum}})});
+    t.push_back({"ResumoDescarga", comStatus(Uso::Nenhum, Uso::Numero,
+                                             {{"EstacaoCodigo", INT, Uso::Numero},
+                                              {"NivelConsistencia", INT, Uso::Numero},
+                                              {"Data", REAL, Uso::Data},
+                                              {"Hora", REAL, Uso::Nenhum},
+                                              {"NumMedicao", REAL, Uso::Numero},
+                                              {"Cota", REAL, Uso::Numero},
+                                              {"Vazao", REAL, Uso::Numero},
+                                              {"AreaMolhada", REAL, Uso::Numero},
+                                              {"Largura", REAL, Uso::Nenhum},
+                                              {"VelMedia", REAL, Uso::Numero},
+                                              {"Profundidade", REAL, Uso::Nenhum}})});
+    t.push_back({"PerfilTransversal", comStatus(Uso::Numero, Uso::Numero,
+                                                {{"EstacaoCodigo", INT, Uso::Numero},
+                                                 {"NivelConsistencia", INT, Uso::Numero},
+                                                 {"Data", REAL, Uso::Data},
+                                                 {"Hora", REAL, Uso::Nenhum},
+                                                 {"NumLevantamento", REAL, Uso::Numero},
+                                                 {"TipoSecao", REAL, Uso::Nenhum},
+                                                 {"NumVerticais", REAL, Uso::Nenhum},
+                                                 {"DistanciaPIPF", REAL, Uso::Nenhum},
+                                                 {"EixoXDistMaxima", REAL, Uso::Nenhum},
+                                                 {"EixoXDistMinima", REAL, Uso::Nenhum},
+                                                 {"EixoYCotaMaxima", REAL, Uso::Nenhum},
+                                                 {"EixoYCotaMinima", REAL, Uso::Nenhum},
+                                                 {"ElmGeomPassoCota", REAL, Uso::Nenhum},
+                                                 {"Observacoes", TEXT, Uso::Nenhum}})});
     t.push_back({"PerfilTransversalVert",
                  {{"RegistroID", INT, Uso::Numero},
                   {"Distancia", REAL, Uso::Numero},
@@ -117,6 +111,33 @@ std::optional<Date> optData(const db::Statement& st, int c) {
 }
 std::string texto(const db::Statement& st, int c) {
     return st.isNull(c) ? std::string() : st.getText(c);
+}
+
+// A station row: code, name, river code, river name, measurements, profiles.
+EstacaoHidro lerEstacao(const db::Statement& st) {
+    EstacaoHidro e;
+    e.codigo = st.getInt(0);
+    e.nome = texto(st, 1);
+    e.RioCodigo = optInt(st, 2);
+    e.NomeRio = texto(st, 3);
+    e.TotalMedicoes = st.getInt(4);
+    e.TotalPontosSecao = st.getInt(5);
+    return e;
+}
+
+// The nine leading columns measurements and profiles share: record id, the
+// four status flags, station, consistency level, date and time.
+template <class Linha>
+void lerRegistro(Linha& x, const db::Statement& st, int c) {
+    x.RegistroID = optInt(st, c + 0);
+    x.Importado = optInt(st, c + 1);
+    x.Temporario = optInt(st, c + 2);
+    x.Removido = optInt(st, c + 3);
+    x.ImportadoRepetido = optInt(st, c + 4);
+    x.EstacaoCodigo = optInt(st, c + 5);
+    x.NivelConsistencia = optInt(st, c + 6);
+    x.Data = optData(st, c + 7);
+    x.Hora = optReal(st, c + 8);
 }
 
 } // namespace
@@ -226,16 +247,7 @@ std::vector<EstacaoHidro> ArquivoHidro::ado_estacaoHidro() {
         " rd.importadorepetido<>1)"
         " order by e.codigo, e._ordem, r._ordem");
     std::vector<EstacaoHidro> r;
-    while (st.step()) {
-        EstacaoHidro e;
-        e.codigo = st.getInt(0);
-        e.nome = texto(st, 1);
-        e.RioCodigo = optInt(st, 2);
-        e.NomeRio = texto(st, 3);
-        e.TotalMedicoes = st.getInt(4);
-        e.TotalPontosSecao = st.getInt(5);
-        r.push_back(std::move(e));
-    }
+    while (st.step()) r.push_back(lerEstacao(st));
     return r;
 }
 
@@ -277,15 +289,7 @@ const char* const kColunasMedicaoHidro =
 
 MedicaoHidro lerMedicaoHidro(const db::Statement& st, int c) {
     MedicaoHidro m;
-    m.RegistroID = optInt(st, c + 0);
-    m.Importado = optInt(st, c + 1);
-    m.Temporario = optInt(st, c + 2);
-    m.Removido = optInt(st, c + 3);
-    m.ImportadoRepetido = optInt(st, c + 4);
-    m.EstacaoCodigo = optInt(st, c + 5);
-    m.NivelConsistencia = optInt(st, c + 6);
-    m.Data = optData(st, c + 7);
-    m.Hora = optReal(st, c + 8);
+    lerRegistro(m, st, c);
     m.NumMedicao = optReal(st, c + 9);
     m.Cota = optReal(st, c + 10);
     m.Vazao = optReal(st, c + 11);
@@ -304,15 +308,7 @@ const char* const kColunasPerfilHidro =
 
 PerfilHidro lerPerfilHidro(const db::Statement& st, int c) {
     PerfilHidro p;
-    p.RegistroID = optInt(st, c + 0);
-    p.Importado = optInt(st, c + 1);
-    p.Temporario = optInt(st, c + 2);
-    p.Removido = optInt(st, c + 3);
-    p.ImportadoRepetido = optInt(st, c + 4);
-    p.EstacaoCodigo = optInt(st, c + 5);
-    p.NivelConsistencia = optInt(st, c + 6);
-    p.Data = optData(st, c + 7);
-    p.Hora = optReal(st, c + 8);
+    lerRegistro(p, st, c);
     p.NumLevantamento = optReal(st, c + 9);
     p.TipoSecao = optReal(st, c + 10);
     p.NumVerticais = optReal(st, c + 11);
@@ -414,14 +410,7 @@ std::optional<EstacaoHidro> ArquivoHidro::estacao(int64_t codigo) {
         " from Estacao e where e.Codigo = :c order by e._ordem limit 1");
     st.bind(":c", codigo);
     if (!st.step()) return std::nullopt;
-    EstacaoHidro e;
-    e.codigo = st.getInt(0);
-    e.nome = texto(st, 1);
-    e.RioCodigo = optInt(st, 2);
-    e.NomeRio = texto(st, 3);
-    e.TotalMedicoes = st.getInt(4);
-    e.TotalPontosSecao = st.getInt(5);
-    return e;
+    return lerEstacao(st);
 }
 
 std::optional<std::string> ArquivoHidro::nomeRio(int64_t codigo) {
