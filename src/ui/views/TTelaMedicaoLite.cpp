@@ -172,6 +172,8 @@ void TTelaMedicaoLite::montarMenus() {
     om_MostraCurvas->setObjectName("om_MostraCurvas");
     om_RelacaoVazoes = mnuCurvaTarvo->addAction(QStringLiteral("&Relação de vazões e desvios"));
     om_RelacaoVazoes->setObjectName("om_RelacaoVazoes");
+    // the table of discharges needs a fitted segment
+    connect(mnuCurvaTarvo, &QMenu::aboutToShow, this, [this] { atualizarItens(); });
     cmd(om_MostraCurvas, &TTelaMedicaoLite::om_MostraCurvasClick);
     cmd(om_RelacaoVazoes, &TTelaMedicaoLite::om_RelacaoVazoesClick);
 
