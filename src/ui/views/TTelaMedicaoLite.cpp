@@ -87,7 +87,9 @@ TTelaMedicaoLite::TTelaMedicaoLite(QWidget* parent) : QDialog(parent) {
 void TTelaMedicaoLite::montarBanda() {
     // the full screen's band (measurement, deviations, equations) gives way
     // to one row of fields
-    QWidget* bandaAntiga = tela->lbCota->parentWidget()->parentWidget();
+    QWidget* bandaAntiga = tela->lbCota;
+    while (bandaAntiga->parentWidget() && bandaAntiga->parentWidget() != tela->tabGraficoMedicoes)
+        bandaAntiga = bandaAntiga->parentWidget();
     pnlLegenda = new QWidget(tela->tabGraficoMedicoes);
     pnlLegenda->setObjectName("pnlLegenda");
     pnlLegenda->setFixedHeight(39);
