@@ -2,7 +2,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -305,7 +304,7 @@ std::optional<Abertura> abrirLote(QWidget* parent, const QString& caminho) {
     Abertura a{h::ArquivoHidro::abrir(ss(caminho)), {}, {}};
     a.estacoes = estacoesLote(a.arquivo);
     TMostrarEstacoesHidroLote picker(parent);
-    picker.setWindowTitle(QFileInfo(caminho).fileName());
+    picker.setWindowTitle(caminho);  // the file as it was chosen, like the browser of the full build
     picker.carregar(a.estacoes);
     if (!passosLote().escolherEstacoes(picker)) return std::nullopt;
     a.marcadas = picker.marcadas();

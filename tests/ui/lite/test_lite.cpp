@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QTimer>
 #include <QCheckBox>
 #include <QPushButton>
@@ -510,7 +509,7 @@ private slots:
             d->bo_Ok->click();
         });
         w.Hidromdb1->trigger();
-        QCOMPARE(titulo, QFileInfo(QString::fromStdString(hidro.string())).fileName());
+        QCOMPARE(titulo, QString::fromStdString(hidro.string()));
         QVERIFY(limpas);
         QCOMPARE(numerosLocais(um->IdEstacao), (std::vector<double>{2}));
 
