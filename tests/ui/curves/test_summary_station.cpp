@@ -23,6 +23,7 @@
 #include "extrapolation/extrapolacoes.h"
 #include "fitting/analise.h"
 #include "modal.h"
+#include "telas.h"
 #include "testsupport.h"
 #include "ui/curves/TfrmDadosEstacao.h"
 #include "ui/entry/TMedicoesEstacao.h"
@@ -38,21 +39,11 @@ namespace {
 
 constexpr int64_t kCodigo = 57000001;
 
-// Q = 20 (h/100 - 0.3)^1.6 with a small wobble, stages 80 .. 470 cm.
+// Q = 20 (h/100 - 0.3)^1.6 with a small wobble, stages 80 .. 470 cm; the
+// fourth measurement has no date.
 std::vector<db::Medida> medidasFixture(int64_t est) {
-    std::vector<db::Medida> v;
-    for (int i = 0; i < 14; ++i) {
-        db::Medida m;
-        m.Estacao = static_cast<double>(est);
-        m.Numero = i + 1;
-        m.Cota = 80 + 30 * i;
-        double q = 20 * std::pow(m.Cota / 100 - 0.3, 1.6) * (1 + 0.03 * ((i % 3) - 1));
-        m.Vazao = std::round(q * 100) / 100;
-        m.Area = 10 + i;
-        m.Velocidade = m.Vazao / *m.Area;
-        if (i != 3) m.Data = Date::fromIso("2001-0" + std::to_string(1 + i % 9) + "-15");
-        v.push_back(m);
-    }
+    auto v = test::medidasPotencia(est);
+    v[3].Data.reset();
     return v;
 }
 

@@ -17,6 +17,7 @@
 
 #include "dialogos.h"
 #include "modal.h"
+#include "telas.h"
 #include "testsupport.h"
 #include "ui/entry/EntradaComum.h"
 #include "ui/entry/TControleEstacao.h"
@@ -94,16 +95,7 @@ class TestSectionEditor : public QObject {
     }
     // A click on the station in the main window's list, then the section page.
     void abrirSecao(int64_t codigo) {
-        auto lista = TSelecionarEstacao::instance();
-        for (int i = 0; i < lista->lstEstacao->topLevelItemCount(); ++i) {
-            auto it = lista->lstEstacao->topLevelItem(i);
-            if (it->text(0) == QString::number(codigo)) {
-                lista->lstEstacao->setCurrentItem(it);
-                it->setSelected(true);
-                emit lista->lstEstacao->itemClicked(it, 0);
-                break;
-            }
-        }
+        if (QTreeWidgetItem* it = test::itemEstacao(codigo)) test::clicarItemEstacao(it);
         QVERIFY(tela->analiseAberta());
         tela->pagTelaMedicao->setCurrentIndex(1);
         QVERIFY(editor->isVisible());

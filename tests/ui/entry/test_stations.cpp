@@ -12,6 +12,7 @@
 
 #include "dialogos.h"
 #include "modal.h"
+#include "telas.h"
 #include "testsupport.h"
 #include "ui/entry/ConexoesEstacao.h"
 #include "ui/entry/EntradaComum.h"
@@ -30,12 +31,7 @@ using namespace tarvo::ui;
 namespace {
 int contarEstacoes() { return static_cast<int>(app().dm.qu_estacao1().size()); }
 
-QTreeWidgetItem* linhaDoCodigo(int64_t codigo) {
-    auto lst = TSelecionarEstacao::instance()->lstEstacao;
-    for (int i = 0; i < lst->topLevelItemCount(); ++i)
-        if (lst->topLevelItem(i)->text(0) == QString::number(codigo)) return lst->topLevelItem(i);
-    return nullptr;
-}
+QTreeWidgetItem* linhaDoCodigo(int64_t codigo) { return test::itemEstacao(codigo); }
 
 void clicar(QTreeWidgetItem* it) {
     auto lst = TSelecionarEstacao::instance()->lstEstacao;

@@ -17,6 +17,7 @@
 #include "extrapolation/extrapolacoes.h"
 #include "fitting/analise.h"
 #include "modal.h"
+#include "telas.h"
 #include "testsupport.h"
 #include "ui/curves/TfrmDadosEstacao.h"
 #include "ui/entry/TSelecionarEstacao.h"
@@ -35,16 +36,6 @@ using namespace tarvo::ui;
 namespace ex = tarvo::extrapolation;
 
 namespace {
-
-QTreeWidgetItem* noComHref(ParamTreeView* t, const QString& href) {
-    QTreeWidgetItem* achado = nullptr;
-    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* n) {
-        if (!achado && ParamTreeView::html(n).contains("href=\"" + href + "\"")) achado = n;
-        for (int i = 0; i < n->childCount(); ++i) walk(n->child(i));
-    };
-    for (int i = 0; i < t->topLevelItemCount(); ++i) walk(t->topLevelItem(i));
-    return achado;
-}
 
 constexpr uint32_t kCorExtrap = 0x00A0FF;  // orange, 0x00BBGGRR
 
@@ -66,27 +57,15 @@ class TestExtrapolationCommands : public QObject {
     TTelaMedicao* tela = nullptr;
 
     void abrirEFitar() {
-        auto lista = TSelecionarEstacao::instance();
-        lista->reabrir();
-        QVERIFY(lista->selecionar(id));
-        emit lista->lstEstacao->itemClicked(lista->lstEstacao->currentItem(), 0);
+        TSelecionarEstacao::instance()->reabrir();
+        QVERIFY(test::clicarEstacaoPorId(id));
         QVERIFY(tela->analiseAberta());
         ajustar(40, 300);   // segment 1: power law, red
         ajustar(250, 530);  // segment 2: polynomial of degree 2, blue
         QCOMPARE(tela->analise().NumTrechos(), 2);
     }
 
-    void ajustar(double de, double ate) {
-        tela->executarCriterios = [de, ate](TfrmParmsCurva& d) {
-            d.pedirNumero = [de](const QString&, int, double) { return std::optional<double>(de); };
-            d.trvCurvaParamClick(noComHref(d.trvCurva, "cota_inicio"), "cota_inicio");
-            d.pedirNumero = [ate](const QString&, int, double) { return std::optional<double>(ate); };
-            d.trvCurvaParamClick(noComHref(d.trvCurva, "cota_fim"), "cota_fim");
-            d.bo_OkClick();
-            return d.Aceito;
-        };
-        tela->Seleodeparmetros1Click();
-    }
+    void ajustar(double de, double ate) { test::ajustarTrecho(tela, de, ate); }
 
     // Answers the stage dialog: segment row (-1 none), colour (invalid: none), target.
     void responderDialogo(int linha, QColor cor, double alvo) {

@@ -10,6 +10,7 @@
 
 #include "db/demo.h"
 #include "modal.h"
+#include "telas.h"
 #include "testsupport.h"
 #include "ui/entry/TSelecionarEstacao.h"
 #include "ui/extrapolation/ComandosExtrapolacao.h"
@@ -22,20 +23,6 @@
 
 using namespace tarvo;
 using namespace tarvo::ui;
-
-namespace {
-int contar(const QImage& img, QColor c) {
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            QColor p = img.pixelColor(x, y);
-            if (std::abs(p.red() - c.red()) < 30 && std::abs(p.green() - c.green()) < 30 &&
-                std::abs(p.blue() - c.blue()) < 30)
-                ++n;
-        }
-    return n;
-}
-} // namespace
 
 class TestExtrapolationPictures : public QObject {
     Q_OBJECT
@@ -52,16 +39,10 @@ void TestExtrapolationPictures::demoStationWithThreeExtrapolations() {
     app().dm.insertCurvaDefault({1, 255, 1, 0}); // red power law
     test::guardaModais(60000);
 
-    auto w = TInicial::instance();
-    w->resize(1400, 900);
-    w->show();
-    QTest::qWait(300);
-    auto lista = TSelecionarEstacao::instance();
-    QTreeWidgetItem* item = lista->lstEstacao->topLevelItem(0);
+    auto w = test::janelaDasFiguras();
+    QTreeWidgetItem* item = TSelecionarEstacao::instance()->lstEstacao->topLevelItem(0);
     QVERIFY(item);
-    lista->lstEstacao->setCurrentItem(item);
-    item->setSelected(true);
-    emit lista->lstEstacao->itemClicked(item, 0);
+    test::clicarItemEstacao(item);
     auto tela = TTelaMedicao::instance();
     QVERIFY(tela->analiseAberta());
 
@@ -96,15 +77,13 @@ void TestExtrapolationPictures::demoStationWithThreeExtrapolations() {
     QCOMPARE(tela->analise().NumExtrapolacoes(), 3);
     QTest::qWait(100);
 
-    QString pasta = qEnvironmentVariableIsSet("TARVO_SCREENSHOT_DIR")
-                        ? qEnvironmentVariable("TARVO_SCREENSHOT_DIR")
-                        : QString::fromStdString(saida.path().string());
+    QString pasta = test::pastaFiguras(saida);
     w->stsDiretorio->setText("~/curva-tarvo/demo");
     QImage img = w->grab().toImage();
     QVERIFY(img.save(pasta + "/analise-extrapolacoes.png"));
-    QVERIFY(contar(img, QColor(0, 0, 255)) > 100);
-    QVERIFY(contar(img, QColor(0, 160, 0)) > 100);
-    QVERIFY(contar(img, QColor(160, 0, 160)) > 100);
+    QVERIFY(test::contarPixels(img, QColor(0, 0, 255)) > 100);
+    QVERIFY(test::contarPixels(img, QColor(0, 160, 0)) > 100);
+    QVERIFY(test::contarPixels(img, QColor(160, 0, 160)) > 100);
     w->hide();
 }
 

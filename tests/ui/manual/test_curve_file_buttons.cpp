@@ -11,6 +11,7 @@
 #include "fitting/analise.h"
 #include "fitting/criterios.h"
 #include "modal.h"
+#include "telas.h"
 #include "testsupport.h"
 #include "ui/curves/ArquivoCurvas.h"
 #include "ui/curves/TfrmDadosEstacao.h"
@@ -27,28 +28,11 @@ using namespace tarvo::ui;
 
 namespace {
 
-QTreeWidgetItem* noComHref(ParamTreeView* t, const QString& href) {
-    QTreeWidgetItem* achado = nullptr;
-    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* n) {
-        if (!achado && ParamTreeView::html(n).contains("href=\"" + href + "\"")) achado = n;
-        for (int i = 0; i < n->childCount(); ++i) walk(n->child(i));
-    };
-    for (int i = 0; i < t->topLevelItemCount(); ++i) walk(t->topLevelItem(i));
-    return achado;
-}
-
 QStringList legenda(TTelaMedicao* t) {
     QStringList out;
     for (int i = 0; i < t->trvLegenda->topLevelItemCount(); ++i)
         out << ParamTreeView::html(t->trvLegenda->topLevelItem(i));
     return out;
-}
-
-int linhasNaCor(const views::ChartModel& m, uint32_t cor) {
-    int n = 0;
-    for (const auto& it : m.items())
-        if (it.kind == views::ItemKind::DrawTo && it.color == cor) ++n;
-    return n;
 }
 
 } // namespace
@@ -60,23 +44,9 @@ class TestCurveFileButtons : public QObject {
     TInicial* w = nullptr;
     TTelaMedicao* tela = nullptr;
 
-    void clicar(int64_t estacao) {
-        auto lista = TSelecionarEstacao::instance();
-        QVERIFY(lista->selecionar(estacao));
-        emit lista->lstEstacao->itemClicked(lista->lstEstacao->currentItem(), 0);
-    }
+    void clicar(int64_t estacao) { QVERIFY(test::clicarEstacaoPorId(estacao)); }
 
-    void ajustar(double de, double ate) {
-        tela->executarCriterios = [de, ate](TfrmParmsCurva& d) {
-            d.pedirNumero = [de](const QString&, int, double) { return std::optional<double>(de); };
-            d.trvCurvaParamClick(noComHref(d.trvCurva, "cota_inicio"), "cota_inicio");
-            d.pedirNumero = [ate](const QString&, int, double) { return std::optional<double>(ate); };
-            d.trvCurvaParamClick(noComHref(d.trvCurva, "cota_fim"), "cota_fim");
-            d.bo_OkClick();
-            return d.Aceito;
-        };
-        tela->Seleodeparmetros1Click();
-    }
+    void ajustar(double de, double ate) { test::ajustarTrecho(tela, de, ate); }
 
     QString arquivo(const char* nome) { return QString::fromStdString((dir.path() / nome).string()); }
 
@@ -175,8 +145,8 @@ private slots:
             QCOMPARE(t.ParmPoli, v.ParmPoli);
         }
         QCOMPARE(legenda(tela), legAntes);
-        QCOMPARE(linhasNaCor(tela->grafico->model(), 0x0000FF), 101);
-        QCOMPARE(linhasNaCor(tela->grafico->model(), 0xFF0000), 101);
+        QCOMPARE(test::linhasNaCor(tela->grafico->model(), 0x0000FF), 101);
+        QCOMPARE(test::linhasNaCor(tela->grafico->model(), 0xFF0000), 101);
         QVERIFY(tela->grafico->model().items().back().marker);
         QCOMPARE(TfrmDadosEstacao::instance()->lstCurvas->count(), 2);
         QVERIFY(a.AjusteFeito);

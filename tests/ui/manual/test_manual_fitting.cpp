@@ -16,6 +16,7 @@
 #include "fitting/analise.h"
 #include "fitting/manual.h"
 #include "modal.h"
+#include "telas.h"
 #include "testsupport.h"
 #include "ui/entry/TSelecionarEstacao.h"
 #include "ui/fitting/AjusteManual.h"
@@ -30,44 +31,13 @@
 using namespace tarvo;
 using namespace tarvo::ui;
 
-namespace {
-
-QTreeWidgetItem* noComHref(ParamTreeView* t, const QString& href) {
-    QTreeWidgetItem* achado = nullptr;
-    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* n) {
-        if (!achado && ParamTreeView::html(n).contains("href=\"" + href + "\"")) achado = n;
-        for (int i = 0; i < n->childCount(); ++i) walk(n->child(i));
-    };
-    for (int i = 0; i < t->topLevelItemCount(); ++i) walk(t->topLevelItem(i));
-    return achado;
-}
-
-int linhasNaCor(const views::ChartModel& m, uint32_t cor) {
-    int n = 0;
-    for (const auto& it : m.items())
-        if (it.kind == views::ItemKind::DrawTo && it.color == cor) ++n;
-    return n;
-}
-
-} // namespace
-
 class TestManualFitting : public QObject {
     Q_OBJECT
     test::TempDir dir;
     int64_t id = 0;
     TTelaMedicao* tela = nullptr;
 
-    void ajustar(double de, double ate) {
-        tela->executarCriterios = [de, ate](TfrmParmsCurva& d) {
-            d.pedirNumero = [de](const QString&, int, double) { return std::optional<double>(de); };
-            d.trvCurvaParamClick(noComHref(d.trvCurva, "cota_inicio"), "cota_inicio");
-            d.pedirNumero = [ate](const QString&, int, double) { return std::optional<double>(ate); };
-            d.trvCurvaParamClick(noComHref(d.trvCurva, "cota_fim"), "cota_fim");
-            d.bo_OkClick();
-            return d.Aceito;
-        };
-        tela->Seleodeparmetros1Click();
-    }
+    void ajustar(double de, double ate) { test::ajustarTrecho(tela, de, ate); }
 
 private slots:
     void initTestCase() {
@@ -152,8 +122,8 @@ private slots:
         QCOMPARE(a.Trecho(2).A, 0.0);
         // chart drawn again: one curve per segment, marker on the first measurement
         const auto& m = tela->grafico->model();
-        QCOMPARE(linhasNaCor(m, 0x0000FF), 101);
-        QCOMPARE(linhasNaCor(m, 0xFF0000), 101);
+        QCOMPARE(test::linhasNaCor(m, 0x0000FF), 101);
+        QCOMPARE(test::linhasNaCor(m, 0xFF0000), 101);
         QVERIFY(m.items().back().marker);
         QCOMPARE(tela->posicao(), std::optional<size_t>(0));
         QCOMPARE(tela->grafico->zoomDepth(), 0);
@@ -214,11 +184,11 @@ private slots:
             linhasFinais = g.lstParametros->topLevelItemCount();
             primeiraDepoisDeOnze = g.lstParametros->topLevelItem(0)->text(1);
             // eleven trial curves drawn over the original one
-            QCOMPARE(linhasNaCor(tela->grafico->model(), 0x00C800), 11 * 101);
+            QCOMPARE(test::linhasNaCor(tela->grafico->model(), 0x00C800), 11 * 101);
             QCOMPARE(a.Trecho(1).Cor, 0x00C800u);
             // "Limpar curvas traçadas": one curve per segment again
             g.bu_limparClick();
-            QCOMPARE(linhasNaCor(tela->grafico->model(), 0x00C800), 101);
+            QCOMPARE(test::linhasNaCor(tela->grafico->model(), 0x00C800), 101);
             // "Retraçar curvas originais": the list from the segments as they are now
             g.bu_retracarOriginaisClick();
             QCOMPARE(g.lstParametros->topLevelItemCount(), 2);
@@ -247,8 +217,8 @@ private slots:
         QCOMPARE(a.Trecho(1).H0, 0.3);
         QVERIFY(tela->mnuCurvaTarvo->menuAction()->isEnabled());
         QVERIFY(tela->mnuExtrapolacao->menuAction()->isEnabled());
-        QCOMPARE(linhasNaCor(tela->grafico->model(), 0x00C800), 0);
-        QCOMPARE(linhasNaCor(tela->grafico->model(), 0x0000FF), 101);
+        QCOMPARE(test::linhasNaCor(tela->grafico->model(), 0x00C800), 0);
+        QCOMPARE(test::linhasNaCor(tela->grafico->model(), 0x0000FF), 101);
         QVERIFY(ParamTreeView::html(tela->trvLegenda->topLevelItem(1)).contains(fmtNumber(31, 4)));
     }
 };

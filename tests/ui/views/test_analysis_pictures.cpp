@@ -13,6 +13,7 @@
 
 #include "db/demo.h"
 #include "modal.h"
+#include "telas.h"
 #include "testsupport.h"
 #include "ui/entry/TSelecionarEstacao.h"
 #include "ui/fitting/TfrmParmsCurva.h"
@@ -26,28 +27,6 @@ using namespace tarvo;
 using namespace tarvo::ui;
 
 namespace {
-QTreeWidgetItem* noComHref(ParamTreeView* t, const QString& href) {
-    QTreeWidgetItem* achado = nullptr;
-    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* n) {
-        if (!achado && ParamTreeView::html(n).contains("href=\"" + href + "\"")) achado = n;
-        for (int i = 0; i < n->childCount(); ++i) walk(n->child(i));
-    };
-    for (int i = 0; i < t->topLevelItemCount(); ++i) walk(t->topLevelItem(i));
-    return achado;
-}
-
-// Pixels of a colour (within a small tolerance) in an image.
-int contar(const QImage& img, QColor c) {
-    int n = 0;
-    for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) {
-            QColor p = img.pixelColor(x, y);
-            if (std::abs(p.red() - c.red()) < 30 && std::abs(p.green() - c.green()) < 30 &&
-                std::abs(p.blue() - c.blue()) < 30)
-                ++n;
-        }
-    return n;
-}
 } // namespace
 
 class TestAnalysisPictures : public QObject {
@@ -67,19 +46,10 @@ void TestAnalysisPictures::demoStationWithTwoSegments() {
     app().dm.insertCurvaDefault({2, 0xC00000, 1, 0});
     test::guardaModais(60000);
 
-    auto w = TInicial::instance();
-    w->resize(1400, 900);
-    w->show();
-    QTest::qWait(300);
-    auto lista = TSelecionarEstacao::instance();
-    QTreeWidgetItem* item = nullptr;
-    for (int i = 0; i < lista->lstEstacao->topLevelItemCount(); ++i)
-        if (lista->lstEstacao->topLevelItem(i)->text(0) == QString::number(db::DemoLaw::codigo))
-            item = lista->lstEstacao->topLevelItem(i);
+    auto w = test::janelaDasFiguras();
+    QTreeWidgetItem* item = test::itemEstacao(db::DemoLaw::codigo);
     QVERIFY(item);
-    lista->lstEstacao->setCurrentItem(item);
-    item->setSelected(true);
-    emit lista->lstEstacao->itemClicked(item, 0);
+    test::clicarItemEstacao(item);
     auto tela = TTelaMedicao::instance();
     QVERIFY(tela->analiseAberta());
     QCOMPARE(tela->analise().IdEstacao(), id);
@@ -92,7 +62,7 @@ void TestAnalysisPictures::demoStationWithTwoSegments() {
     auto ajustar = [&](const char* href) {
         tela->executarCriterios = [&, href](TfrmParmsCurva& d) {
             d.pedirNumero = [meio](const QString&, int, double) { return std::optional<double>(meio); };
-            d.trvCurvaParamClick(noComHref(d.trvCurva, href), href);
+            d.trvCurvaParamClick(test::noComHref(d.trvCurva, href), href);
             d.bo_OkClick();
             return d.Aceito;
         };
@@ -104,9 +74,7 @@ void TestAnalysisPictures::demoStationWithTwoSegments() {
     tela->irParaMedida(tela->analise().Medidas.size() / 2);
     QTest::qWait(100);
 
-    QString pasta = qEnvironmentVariableIsSet("TARVO_SCREENSHOT_DIR")
-                        ? qEnvironmentVariable("TARVO_SCREENSHOT_DIR")
-                        : QString::fromStdString(saida.path().string());
+    QString pasta = test::pastaFiguras(saida);
     w->stsDiretorio->setText("~/curva-tarvo/demo");  // not the temporary folder
     QImage linear = w->grab().toImage();
     QVERIFY(linear.save(pasta + "/analise-linear.png"));
@@ -118,8 +86,8 @@ void TestAnalysisPictures::demoStationWithTwoSegments() {
 
     // both curves show in both pictures
     for (const QImage* img : {&linear, &log}) {
-        QVERIFY(contar(*img, QColor(255, 0, 0)) > 200);
-        QVERIFY(contar(*img, QColor(0, 0, 0xC0)) > 200);
+        QVERIFY(test::contarPixels(*img, QColor(255, 0, 0)) > 200);
+        QVERIFY(test::contarPixels(*img, QColor(0, 0, 0xC0)) > 200);
     }
     w->hide();
 }

@@ -22,6 +22,7 @@
 #include "fitting/analise.h"
 #include "fitting/criterios.h"
 #include "modal.h"
+#include "telas.h"
 #include "testsupport.h"
 #include "ui/entry/TSelecionarEstacao.h"
 #include "ui/fitting/TCriterioExclusao.h"
@@ -40,35 +41,6 @@ namespace {
 
 constexpr int64_t kCodigo = 56000001;
 constexpr int64_t kCodigoVazio = 56000002;
-
-// Measurements of a power law Q = 20 (h/100 - 0.3)^1.6 with a small wobble,
-// stages 80 .. 470 cm every 30 cm (14 measurements, numbers 1..14).
-std::vector<db::Medida> medidasFixture(int64_t est) {
-    std::vector<db::Medida> v;
-    for (int i = 0; i < 14; ++i) {
-        db::Medida m;
-        m.Estacao = static_cast<double>(est);
-        m.Numero = i + 1;
-        m.Cota = 80 + 30 * i;
-        double q = 20 * std::pow(m.Cota / 100 - 0.3, 1.6) * (1 + 0.03 * ((i % 3) - 1));
-        m.Vazao = std::round(q * 100) / 100;
-        m.Area = 10 + i;
-        m.Velocidade = m.Vazao / *m.Area;
-        m.Data = Date::fromIso("2001-0" + std::to_string(1 + i % 9) + "-15");
-        v.push_back(m);
-    }
-    return v;
-}
-
-QTreeWidgetItem* noComHref(ParamTreeView* t, const QString& href) {
-    QTreeWidgetItem* achado = nullptr;
-    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* n) {
-        if (!achado && ParamTreeView::html(n).contains("href=\"" + href + "\"")) achado = n;
-        for (int i = 0; i < n->childCount(); ++i) walk(n->child(i));
-    };
-    for (int i = 0; i < t->topLevelItemCount(); ++i) walk(t->topLevelItem(i));
-    return achado;
-}
 
 QStringList textosMenu(QMenuBar* b) {
     QStringList out;
@@ -107,17 +79,9 @@ class TestAnalysisScreen : public QObject {
     TTelaMedicao* tela = nullptr;
 
     void clicarEstacao(int64_t codigo) {
-        auto lista = TSelecionarEstacao::instance();
-        for (int i = 0; i < lista->lstEstacao->topLevelItemCount(); ++i) {
-            auto it = lista->lstEstacao->topLevelItem(i);
-            if (it->text(0) == QString::number(codigo)) {
-                lista->lstEstacao->setCurrentItem(it);
-                it->setSelected(true);
-                emit lista->lstEstacao->itemClicked(it, 0);
-                return;
-            }
-        }
-        QFAIL("station not in the list");
+        QTreeWidgetItem* it = test::itemEstacao(codigo);
+        if (!it) QFAIL("station not in the list");
+        test::clicarItemEstacao(it);
     }
 
     // Runs "Seleção de critérios" answering the dialog with `preencher`.
@@ -160,7 +124,8 @@ void TestAnalysisScreen::initTestCase() {
     e.Descricao = "PONTE VELHA";
     e.Rio = 77;
     idEstacao = app().dm.insertEstacao(e);
-    for (const auto& m : medidasFixture(idEstacao)) app().dm.insertMedida(m);
+    // a power law with a small wobble, stages 80 .. 470 cm
+    for (const auto& m : test::medidasPotencia(idEstacao)) app().dm.insertMedida(m);
     db::Estacao v;
     v.Codigo = kCodigoVazio;
     v.Descricao = "SEM DADOS";
@@ -258,11 +223,11 @@ void TestAnalysisScreen::fittingRunWithStageBoundAndMandatoryPoint() {
         d.pedirNumero = [](const QString& c, int, double) {
             return std::optional<double>(c == "Cota (cm)" ? 150 : 0);
         };
-        d.trvCurvaParamClick(noComHref(d.trvCurva, "cota_inicio"), "cota_inicio");
+        d.trvCurvaParamClick(test::noComHref(d.trvCurva, "cota_inicio"), "cota_inicio");
         d.pedirPonto = [&](const PontoObrigatorio&) {
             return std::optional<PontoObrigatorio>(PontoObrigatorio{obr.Cota, obr.Vazao, obr.Peso});
         };
-        d.trvCurvaParamClick(noComHref(d.trvCurva, "ponto_obr"), "ponto_obr");
+        d.trvCurvaParamClick(test::noComHref(d.trvCurva, "ponto_obr"), "ponto_obr");
     });
     auto& a = tela->analise();
     QCOMPARE(a.NumTrechos(), 1);
@@ -356,9 +321,9 @@ void TestAnalysisScreen::secondSegmentAndPolynomialLegend() {
     ajustar([](TfrmParmsCurva& d) {
         QVERIFY(!d.Aceito);
         d.pedirCor = [](const QColor&) { return std::optional<QColor>(QColor(0, 0x80, 0)); };
-        d.trvCurvaParamClick(noComHref(d.trvCurva, "cor_curva"), "cor_curva");
+        d.trvCurvaParamClick(test::noComHref(d.trvCurva, "cor_curva"), "cor_curva");
         d.pedirNumero = [](const QString&, int, double) { return std::optional<double>(2); };
-        d.trvCurvaParamChanged(noComHref(d.trvCurva, "algoritmo"), "algoritmo", "Polinomial");
+        d.trvCurvaParamChanged(test::noComHref(d.trvCurva, "algoritmo"), "algoritmo", "Polinomial");
     });
     auto& a = tela->analise();
     QCOMPARE(a.NumTrechos(), 2);
@@ -405,20 +370,20 @@ void TestAnalysisScreen::segmentWithOnePointIsDroppedAlone() {
         test::responderMensagem(&m, QMessageBox::Ok);
         ajustar([&](TfrmParmsCurva& d) {
             d.pedirCor = [](const QColor&) { return std::optional<QColor>(QColor(0, 0, 0xFF)); };
-            d.trvCurvaParamClick(noComHref(d.trvCurva, "cor_curva"), "cor_curva");
+            d.trvCurvaParamClick(test::noComHref(d.trvCurva, "cor_curva"), "cor_curva");
             d.pedirNumero = [&](const QString& cap, int, double) {
                 if (cap == "Cota (cm)") return std::optional<double>(c.de);
                 return std::optional<double>(cap == "H0 inicial (cm)" ? 0 : 1);
             };
-            d.trvCurvaParamChanged(noComHref(d.trvCurva, "algoritmo"), "algoritmo", "Potencial (QELM)");
-            d.trvCurvaParamClick(noComHref(d.trvCurva, "cota_inicio"), "cota_inicio");
+            d.trvCurvaParamChanged(test::noComHref(d.trvCurva, "algoritmo"), "algoritmo", "Potencial (QELM)");
+            d.trvCurvaParamClick(test::noComHref(d.trvCurva, "cota_inicio"), "cota_inicio");
             d.pedirNumero = [&](const QString&, int, double) { return std::optional<double>(c.ate); };
-            d.trvCurvaParamClick(noComHref(d.trvCurva, "cota_fim"), "cota_fim");
+            d.trvCurvaParamClick(test::noComHref(d.trvCurva, "cota_fim"), "cota_fim");
             if (c.peso) {
                 d.pedirPonto = [&](const PontoObrigatorio&) {
                     return std::optional<PontoObrigatorio>(PontoObrigatorio{c.de, 30, c.peso});
                 };
-                d.trvCurvaParamClick(noComHref(d.trvCurva, "ponto_obr"), "ponto_obr");
+                d.trvCurvaParamClick(test::noComHref(d.trvCurva, "ponto_obr"), "ponto_obr");
             }
         });
         QVERIFY(m.vista);
