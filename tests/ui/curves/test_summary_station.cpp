@@ -141,21 +141,10 @@ private slots:
 };
 
 void TestSummaryStation::initTestCase() {
-    app().dm.open(dir.path());
-    app().dataOverride = QString::fromStdString(dir.path().string());
-    app().dm.insertRio({78, "RIO CLARO"});
-    db::Estacao e;
-    e.Codigo = kCodigo;
-    e.Descricao = "PASSO FUNDO";
-    e.Rio = 78;
-    idEstacao = app().dm.insertEstacao(e);
+    test::abrirDados(dir);
+    idEstacao = test::novaEstacao(kCodigo, "PASSO FUNDO", db::Rio{78, "RIO CLARO"});
     for (const auto& m : medidasFixture(idEstacao)) app().dm.insertMedida(m);
-    db::CurvaDefault d;
-    d.Trecho = 1;
-    d.Cor = 255;
-    d.Algoritmo = 1;
-    d.Parm = 0;
-    app().dm.insertCurvaDefault(d);
+    app().dm.insertCurvaDefault({1, 255, 1, 0});  // red power law with h0 = 0
 
     tela = TTelaMedicao::instance();
     frm = TfrmDadosEstacao::instance();

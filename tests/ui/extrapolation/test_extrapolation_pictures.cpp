@@ -33,8 +33,7 @@ private slots:
 };
 
 void TestExtrapolationPictures::demoStationWithThreeExtrapolations() {
-    app().dm.open(dir.path());
-    app().dataOverride = QString::fromStdString(dir.path().string());
+    test::abrirDados(dir);
     db::createDemoStation(app().dm);
     app().dm.insertCurvaDefault({1, 255, 1, 0}); // red power law
     test::guardaModais(60000);

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "modal.h"
+#include "telas.h"
 #include "testsupport.h"
 #include "ui/fitting/TfrmParmsCurva.h"
 #include "ui/shell/AppContext.h"
@@ -11,18 +12,6 @@
 
 using namespace tarvo;
 using namespace tarvo::ui;
-
-namespace {
-QTreeWidgetItem* nodeWithHref(ParamTreeView* t, const QString& href) {
-    QTreeWidgetItem* found = nullptr;
-    std::function<void(QTreeWidgetItem*)> walk = [&](QTreeWidgetItem* n) {
-        if (!found && ParamTreeView::html(n).contains("href=\"" + href + "\"")) found = n;
-        for (int i = 0; i < n->childCount(); ++i) walk(n->child(i));
-    };
-    for (int i = 0; i < t->topLevelItemCount(); ++i) walk(t->topLevelItem(i));
-    return found;
-}
-} // namespace
 
 class TestCriteriaDialog : public QObject {
     Q_OBJECT
@@ -46,13 +35,13 @@ void TestCriteriaDialog::withoutDefaultsOkAsksColourThenAlgorithm() {
     d.FormShow();
     QVERIFY(!d.Aceito);
     QCOMPARE(ParamTreeView::html(d.trvCurva->topLevelItem(0)), QString("Estação 123 RIO X"));
-    auto cor = nodeWithHref(d.trvCurva, "cor_curva");
+    auto cor = test::noComHref(d.trvCurva, "cor_curva");
     QCOMPARE(ParamTreeView::html(cor),
              QString("Cor da curva: <U><A href=\"cor_curva\"><FONT color=\"clGray\">(não selecionado)</FONT></A></U>"));
 
     // choosing only a line width does not satisfy the colour requirement
     d.pedirEspessura = [](int) { return std::optional<int>(4); };
-    d.trvCurvaParamClick(nodeWithHref(d.trvCurva, "esplinha"), "esplinha");
+    d.trvCurvaParamClick(test::noComHref(d.trvCurva, "esplinha"), "esplinha");
     QCOMPARE(d.EspessuraLinha, 4);
     test::Mensagem m;
     test::responderMensagem(&m, QMessageBox::Ok);
@@ -69,7 +58,7 @@ void TestCriteriaDialog::withoutDefaultsOkAsksColourThenAlgorithm() {
     d.bo_OkClick();
     QCOMPARE(m2.text, QString("Selecione o algoritmo para traçado da curva"));
 
-    auto alg = nodeWithHref(d.trvCurva, "algoritmo");
+    auto alg = test::noComHref(d.trvCurva, "algoritmo");
     QString before = ParamTreeView::html(alg);
     d.pedirNumero = [](const QString& c, int, double) {
         return std::optional<double>(c == "Grau do polinômio" ? 9 : 60);
@@ -107,7 +96,7 @@ void TestCriteriaDialog::defaultsAreAcceptedAtOnce() {
     QVERIFY(d.CorEscolhida);
     QCOMPARE(d.AlgoritmoParm, 1);
     QCOMPARE(d.Parm, -30.0);
-    auto alg = nodeWithHref(d.trvCurva, "algoritmo");
+    auto alg = test::noComHref(d.trvCurva, "algoritmo");
     QCOMPARE(ParamTreeView::html(alg),
              QString("Algoritmo para cálculo da curva: <U><A href=\"algoritmo\"><FONT color=\"clBlue\">Potencial (QELM), h0=-30</FONT></A></U>"));
     auto items = d.itensEmOrdem();
@@ -121,15 +110,15 @@ void TestCriteriaDialog::boundsBecomeConditionFragments() {
     d.trecho = 5;
     d.FormShow();
     d.pedirNumero = [](const QString&, int, double) { return std::optional<double>(100); };
-    d.trvCurvaParamClick(nodeWithHref(d.trvCurva, "cota_inicio"), "cota_inicio");
+    d.trvCurvaParamClick(test::noComHref(d.trvCurva, "cota_inicio"), "cota_inicio");
     d.pedirNumero = [](const QString&, int, double v) {
         return std::optional<double>(v == 0 ? 300.5 : v);
     };
-    d.trvCurvaParamClick(nodeWithHref(d.trvCurva, "cota_fim"), "cota_fim");
+    d.trvCurvaParamClick(test::noComHref(d.trvCurva, "cota_fim"), "cota_fim");
     d.pedirData = [](const QString&, const std::optional<Date>&) {
         return std::optional<Date>(Date{1999, 12, 25});
     };
-    d.trvCurvaParamClick(nodeWithHref(d.trvCurva, "periodo_inicio"), "periodo_inicio");
+    d.trvCurvaParamClick(test::noComHref(d.trvCurva, "periodo_inicio"), "periodo_inicio");
     QStringList conds, descs;
     for (auto& i : d.itensEmOrdem())
         if (!i.condicao.isEmpty()) {
@@ -148,7 +137,7 @@ void TestCriteriaDialog::boundsBecomeConditionFragments() {
         seen = v;
         return std::optional<double>();
     };
-    d.trvCurvaParamClick(nodeWithHref(d.trvCurva, "cota_inicio"), "cota_inicio");
+    d.trvCurvaParamClick(test::noComHref(d.trvCurva, "cota_inicio"), "cota_inicio");
     QCOMPARE(seen, 100.0);
 }
 
@@ -158,7 +147,7 @@ void TestCriteriaDialog::mandatoryPointNodeAndValueText() {
     d.pedirPonto = [](const PontoObrigatorio&) {
         return std::optional<PontoObrigatorio>(PontoObrigatorio{150, 20.5, 3});
     };
-    auto header = nodeWithHref(d.trvCurva, "ponto_obr");
+    auto header = test::noComHref(d.trvCurva, "ponto_obr");
     d.trvCurvaParamClick(header, "ponto_obr");
     QCOMPARE(header->childCount(), 1);
     auto node = header->child(0);

@@ -60,13 +60,8 @@ class TestCurveFileButtons : public QObject {
 
 private slots:
     void initTestCase() {
-        app().dm.open(dir.path());
-        app().dataOverride = QString::fromStdString(dir.path().string());
-        id = db::createDemoStation(app().dm);
-        db::Estacao e;
-        e.Codigo = 58110099;
-        e.Descricao = "OUTRA";
-        outra = app().dm.insertEstacao(e);
+        id = test::demoComDoisTrechos(dir);
+        outra = test::novaEstacao(58110099, "OUTRA");
         db::Medida m;
         m.Estacao = double(outra);
         for (int i = 1; i <= 3; ++i) {
@@ -75,9 +70,6 @@ private slots:
             m.Vazao = 10.0 * i;
             app().dm.insertMedida(m);
         }
-        db::CurvaDefault d1{1, 0x0000FF, 1, 0}, d2{2, 0xFF0000, 2, 2};
-        app().dm.insertCurvaDefault(d1);
-        app().dm.insertCurvaDefault(d2);
         w = TInicial::instance();
         tela = TTelaMedicao::instance();
         TSelecionarEstacao::instance()->reabrir();

@@ -41,12 +41,7 @@ class TestManualFitting : public QObject {
 
 private slots:
     void initTestCase() {
-        app().dm.open(dir.path());
-        app().dataOverride = QString::fromStdString(dir.path().string());
-        id = db::createDemoStation(app().dm);
-        db::CurvaDefault d1{1, 0x0000FF, 1, 0}, d2{2, 0xFF0000, 2, 2};
-        app().dm.insertCurvaDefault(d1);
-        app().dm.insertCurvaDefault(d2);
+        id = test::demoComDoisTrechos(dir);
         TInicial::instance();
         tela = TTelaMedicao::instance();
         test::guardaModais(120000);

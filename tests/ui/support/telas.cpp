@@ -6,7 +6,9 @@
 #include <functional>
 #include <optional>
 
+#include "db/demo.h"
 #include "testsupport.h"
+#include "ui/shell/AppContext.h"
 #include "ui/entry/TSelecionarEstacao.h"
 #include "ui/fitting/TfrmParmsCurva.h"
 #include "ui/shell/ParamTreeView.h"
@@ -89,6 +91,32 @@ QString pastaFiguras(const TempDir& saida) {
     return qEnvironmentVariableIsSet("TARVO_SCREENSHOT_DIR")
                ? qEnvironmentVariable("TARVO_SCREENSHOT_DIR")
                : QString::fromStdString(saida.path().string());
+}
+
+void abrirDados(const TempDir& dir) {
+    ui::app().dm.open(dir.path());
+    ui::app().dataOverride = QString::fromStdString(dir.path().string());
+}
+
+int64_t demoComDoisTrechos(const TempDir& dir) {
+    abrirDados(dir);
+    int64_t id = db::createDemoStation(ui::app().dm);
+    db::CurvaDefault d1{1, 0x0000FF, 1, 0}, d2{2, 0xFF0000, 2, 2};
+    ui::app().dm.insertCurvaDefault(d1);
+    ui::app().dm.insertCurvaDefault(d2);
+    return id;
+}
+
+int64_t novaEstacao(int64_t codigo, const std::string& descricao,
+                    const std::optional<db::Rio>& rio) {
+    db::Estacao e;
+    e.Codigo = codigo;
+    e.Descricao = descricao;
+    if (rio) {
+        ui::app().dm.insertRio(*rio);
+        e.Rio = rio->IdRio;
+    }
+    return ui::app().dm.insertEstacao(e);
 }
 
 std::vector<db::Medida> medidasPotencia(int64_t est) {

@@ -6,6 +6,8 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "db/records.h"
@@ -51,6 +53,17 @@ void ajustarTrecho(ui::TTelaMedicao* tela, double de, double ate);
 ui::TInicial* janelaDasFiguras();
 // Where pictures go: TARVO_SCREENSHOT_DIR when set, otherwise `saida`.
 QString pastaFiguras(const TempDir& saida);
+
+// Opens (creating it) the data module in `dir` and makes it the program's
+// data folder.
+void abrirDados(const TempDir& dir);
+// The demo station in a fresh data module in `dir`, with the curve defaults
+// of two segments: a blue power law, then a red polynomial of degree 2.
+// Returns the station's id.
+int64_t demoComDoisTrechos(const TempDir& dir);
+// Stores a station (on a river first stored, when one is given); its id.
+int64_t novaEstacao(int64_t codigo, const std::string& descricao,
+                    const std::optional<db::Rio>& rio = std::nullopt);
 
 // Fourteen measurements of the power law Q = 20 (h/100 - 0.3)^1.6 with a
 // small wobble, stages 80 .. 470 cm every 30 cm (numbers 1..14), areas

@@ -38,8 +38,7 @@ private slots:
 };
 
 void TestAnalysisPictures::demoStationWithTwoSegments() {
-    app().dm.open(dir.path());
-    app().dataOverride = QString::fromStdString(dir.path().string());
+    test::abrirDados(dir);
     int64_t id = db::createDemoStation(app().dm);
     // red power law for segment 1, blue for segment 2
     app().dm.insertCurvaDefault({1, 255, 1, 0});

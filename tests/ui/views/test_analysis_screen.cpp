@@ -116,27 +116,13 @@ private slots:
 };
 
 void TestAnalysisScreen::initTestCase() {
-    app().dm.open(dir.path());
-    app().dataOverride = QString::fromStdString(dir.path().string());
-    app().dm.insertRio({77, "RIO DAS PEDRAS"});
-    db::Estacao e;
-    e.Codigo = kCodigo;
-    e.Descricao = "PONTE VELHA";
-    e.Rio = 77;
-    idEstacao = app().dm.insertEstacao(e);
+    test::abrirDados(dir);
+    idEstacao = test::novaEstacao(kCodigo, "PONTE VELHA", db::Rio{77, "RIO DAS PEDRAS"});
     // a power law with a small wobble, stages 80 .. 470 cm
     for (const auto& m : test::medidasPotencia(idEstacao)) app().dm.insertMedida(m);
-    db::Estacao v;
-    v.Codigo = kCodigoVazio;
-    v.Descricao = "SEM DADOS";
-    idVazia = app().dm.insertEstacao(v);
+    idVazia = test::novaEstacao(kCodigoVazio, "SEM DADOS");
     // defaults of segment 1: red power law with h0 = 0
-    db::CurvaDefault d;
-    d.Trecho = 1;
-    d.Cor = 255;
-    d.Algoritmo = 1;
-    d.Parm = 0;
-    app().dm.insertCurvaDefault(d);
+    app().dm.insertCurvaDefault({1, 255, 1, 0});
 
     w = TInicial::instance();
     tela = TTelaMedicao::instance();

@@ -17,6 +17,7 @@
 #include "common/error.h"
 #include "fitting/analise.h"
 #include "modal.h"
+#include "telas.h"
 #include "testsupport.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/ParamTreeView.h"
@@ -71,10 +72,7 @@ private slots:
 
 void TestGraficosPontos::initTestCase() {
     app().dm.open(dir.path());
-    db::Estacao e;
-    e.Codigo = 62000001;
-    e.Descricao = "PONTE NOVA";
-    idEstacao = app().dm.insertEstacao(e);
+    idEstacao = test::novaEstacao(62000001, "PONTE NOVA");
     for (const auto& m : medidasFixture(idEstacao)) app().dm.insertMedida(m);
     tela = TTelaMedicao::instance();
     tela->definirBarraMenus(&barra);

@@ -23,6 +23,7 @@
 
 #include "fitting/analise.h"
 #include "modal.h"
+#include "telas.h"
 #include "testsupport.h"
 #include "ui/shell/AppContext.h"
 #include "ui/views/Grafico.h"
@@ -121,10 +122,7 @@ private slots:
 
 void TestGraficosScreen::initTestCase() {
     app().dm.open(dir.path());
-    db::Estacao e;
-    e.Codigo = 61000001;
-    e.Descricao = "PASSO FUNDO";
-    idEstacao = app().dm.insertEstacao(e);
+    idEstacao = test::novaEstacao(61000001, "PASSO FUNDO");
     for (const auto& m : medidasFixture(idEstacao)) app().dm.insertMedida(m);
     test::guardaModais(120000);
 }
