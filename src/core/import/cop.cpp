@@ -29,24 +29,14 @@ Date leData(TextScanner& s, long linha) {
 } // namespace
 
 ArquivoCOP lerCOP(std::istream& in, const std::string& arquivo) {
-    TextScanner s(in, arquivo);
-    ArquivoCOP r;
-    r.tamanho = s.tamanho();
-    r.codigo = leCodigoEstacao(s);
-    while (s.pulaLinhasVazias()) {
-        MedicaoCOP m;
-        m.linha = s.linha();
+    return lerArquivoEstacao(in, arquivo, &ArquivoCOP::medicoes, [](TextScanner& s, MedicaoCOP& m) {
         m.data = leData(s, m.linha);
         m.numero = s.inteiro("número da medição", m.linha);
         m.cota = s.real("cota", m.linha);
         m.vazao = s.real("vazão", m.linha);
         m.velocidade = s.real("velocidade", m.linha);
         m.area = s.real("área", m.linha);
-        s.pulaRestoDaLinha();
-        m.fim = s.posicao();
-        r.medicoes.push_back(m);
-    }
-    return r;
+    });
 }
 
 } // namespace tarvo::import

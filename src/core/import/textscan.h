@@ -6,6 +6,7 @@
 #include <istream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tarvo::import {
 
@@ -67,5 +68,27 @@ private:
 // integer (32-bit) ended by a blank, a tab or the end of the line; the rest of
 // the line is ignored. Empty lines before it are skipped.
 int64_t leCodigoEstacao(TextScanner& s);
+
+// Reads a whole station file: its size and the station code of the first
+// line, then one row per non-empty line, appended to `(r.*linhas)`. `ler`
+// reads the fields of a row (whose `linha` is already set); the rest of the
+// line is skipped and the row's `fim` is the position right after it.
+template <class Arquivo, class Linha, class Ler>
+Arquivo lerArquivoEstacao(std::istream& in, const std::string& arquivo,
+                          std::vector<Linha> Arquivo::*linhas, Ler ler) {
+    TextScanner s(in, arquivo);
+    Arquivo r;
+    r.tamanho = s.tamanho();
+    r.codigo = leCodigoEstacao(s);
+    while (s.pulaLinhasVazias()) {
+        Linha l;
+        l.linha = s.linha();
+        ler(s, l);
+        s.pulaRestoDaLinha();
+        l.fim = s.posicao();
+        (r.*linhas).push_back(l);
+    }
+    return r;
+}
 
 } // namespace tarvo::import
