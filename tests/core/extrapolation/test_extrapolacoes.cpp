@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "casos.h"
 #include "common/error.h"
 #include "db/datamodule.h"
 #include "extrapolation/extrapolacoes.h"
@@ -19,15 +20,7 @@ std::vector<db::Ponto> secao() {
     return {db::Ponto{1, 0, 800, 1, {}}, db::Ponto{1, 40, 0, 2, {}}, db::Ponto{1, 80, 760, 3, {}}};
 }
 
-db::Medida medida(double numero, double cota, double vazao, std::optional<double> area = {}) {
-    db::Medida m;
-    m.Estacao = 1;
-    m.Numero = numero;
-    m.Cota = cota;
-    m.Vazao = vazao;
-    m.Area = area;
-    return m;
-}
+using test::medida;
 
 fitting::TTrecho potencia(double a, double n, double h0, double cotaMax) {
     fitting::TTrecho t;
@@ -45,14 +38,8 @@ double fator(double cota) {
     return FatorConducao(g.Area, g.RaioHidraulico);
 }
 
-std::string mensagem(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return e.what();
-    }
-    return {};
-}
+// The message of the error a call raises; empty when none.
+std::string mensagem(const std::function<void()>& f) { return test::recusa(f).first; }
 
 // Measurements whose discharges lie exactly on X = 2·Q + 1.
 std::vector<db::Medida> medidasNaReta() {

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "common/error.h"
+#include "casos.h"
 #include "extrapolation/metodos.h"
 
 using namespace tarvo;
@@ -18,25 +19,8 @@ std::vector<db::Ponto> secaoV() {
     return {db::Ponto{1, 0, 200, 1, {}}, db::Ponto{1, 10, 0, 2, {}}, db::Ponto{1, 20, 200, 3, {}}};
 }
 
-db::Medida medida(double numero, double cota, double vazao, std::optional<double> area = {}) {
-    db::Medida m;
-    m.Estacao = 1;
-    m.Numero = numero;
-    m.Cota = cota;
-    m.Vazao = vazao;
-    m.Area = area;
-    return m;
-}
-
-// The message and caption of the error a call raises; empty when none.
-std::pair<std::string, std::string> recusa(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const Error& e) {
-        return {e.what(), e.caption()};
-    }
-    return {};
-}
+using test::medida;
+using test::recusa;
 
 } // namespace
 
