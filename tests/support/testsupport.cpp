@@ -55,4 +55,8 @@ int runCommand(const std::string& cmd, std::string* output) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+int runTarvo(const std::string& args, std::string* output) {
+    return runCommand(tarvoTool().string() + " " + args + " 2>&1", output);
+}
+
 } // namespace tarvo::test

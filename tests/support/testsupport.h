@@ -29,5 +29,8 @@ std::string readFile(const std::filesystem::path& p);
 void writeFile(const std::filesystem::path& p, const std::string& bytes);
 // Runs a shell command, returns its exit code and standard output.
 int runCommand(const std::string& cmd, std::string* output = nullptr);
+// Runs the built command-line tool with `args` (already quoted for the shell),
+// its error output joined to its standard output; returns its exit code.
+int runTarvo(const std::string& args, std::string* output = nullptr);
 
 } // namespace tarvo::test

@@ -75,9 +75,7 @@ struct Comando : ::testing::Test {
     }
 
     int tarvo(const std::string& args, std::string* out) {
-        return test::runCommand(test::tarvoTool().string() + " " + args + " --data '" +
-                                    dir.path().string() + "' 2>&1",
-                                out);
+        return test::runTarvo(args + " --data '" + dir.path().string() + "'", out);
     }
 };
 

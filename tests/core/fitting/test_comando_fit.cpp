@@ -36,9 +36,7 @@ struct ComandoFit : ::testing::Test {
     }
 
     int tarvo(const std::string& args, std::string* out) {
-        return test::runCommand(test::tarvoTool().string() + " fit --data '" + dir.path().string() + "' " +
-                                    args + " 2>&1",
-                                out);
+        return test::runTarvo("fit --data '" + dir.path().string() + "' " + args, out);
     }
 
     int obrigatorios() {
