@@ -6,27 +6,15 @@ of the program."""
 import math
 import os
 import sqlite3
-import subprocess
-import sys
 import tempfile
 import unittest
 from decimal import ROUND_HALF_EVEN, ROUND_HALF_UP, Decimal
 
-try:
-    import xlrd
-except ImportError:  # the Debian package lives with the system Python
-    if sys.executable != "/usr/bin/python3" and os.path.exists("/usr/bin/python3"):
-        os.execv("/usr/bin/python3", ["/usr/bin/python3"] + sys.argv)
-    print("xlrd is not installed: skipped")
-    sys.exit(0)
+# xlsutil exits, reported as skipped, when xlrd is not installed
+from xlsutil import cells, tarvo, xlrd
 
-TARVO = os.environ.get("TARVO", "tarvo")
 STATION_ID = 1
 CODE = 4321
-
-
-def tarvo(*args):
-    return subprocess.run([TARVO, *args], capture_output=True, text=True)
 
 
 def fixo(v, d=2, p=7):
@@ -36,17 +24,6 @@ def fixo(v, d=2, p=7):
         x = x.quantize(Decimal(1).scaleb(x.adjusted() - p + 1), rounding=ROUND_HALF_EVEN)
     s = str(x.quantize(Decimal(1).scaleb(-d), rounding=ROUND_HALF_UP))
     return "0.00" if s == "-0.00" else s
-
-
-def cells(sheet):
-    kinds = {xlrd.XL_CELL_TEXT: "text", xlrd.XL_CELL_NUMBER: "number"}
-    out = {}
-    for r in range(sheet.nrows):
-        for c in range(sheet.ncols):
-            cell = sheet.cell(r, c)
-            if cell.ctype != xlrd.XL_CELL_EMPTY:
-                out[(r, c)] = (kinds.get(cell.ctype, cell.ctype), cell.value)
-    return out
 
 
 def T(s):
