@@ -199,7 +199,7 @@ public:
         return s + "\n]}\n";
     }
 
-    // Writes the .mdb; throws when the writer refuses the spec.
+    // Writes the .mdb; throws when the writer refuses the table description.
     // The same spec is written once per test program and shared (read only).
     std::filesystem::path build(const TempDir& dir, const std::string& nome = "hidro.mdb") const {
         static TempDir cacheDir;
