@@ -15,18 +15,22 @@ class QToolButton;
 
 namespace tarvo::ui {
 
-class PainelMedicao : public QGroupBox {
+// The six fields of the panel. The windows that show the panel derive from
+// this too and copy the panel's fields, so they reach them as their own.
+struct CamposMedicao {
+    QLabel* lbCota = nullptr;
+    QLabel* lbVazao = nullptr;
+    QLabel* lbArea = nullptr;
+    QLabel* lbVelocidade = nullptr;
+    QLabel* lbNumero = nullptr;
+    QLabel* lbData = nullptr;
+};
+
+class PainelMedicao : public QGroupBox, public CamposMedicao {
     Q_OBJECT
 public:
     // `larguraCampo`: the minimum width of each field.
     PainelMedicao(QWidget* parent, int larguraCampo);
-
-    QLabel* lbCota;
-    QLabel* lbVazao;
-    QLabel* lbArea;
-    QLabel* lbVelocidade;
-    QLabel* lbNumero;
-    QLabel* lbData;
 
     // A navigation button added at the end of the button row.
     QToolButton* botao(const char* nome, QStyle::StandardPixmap icone, const QString& dica);

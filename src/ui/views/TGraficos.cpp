@@ -119,12 +119,7 @@ void TGraficos::criarControles() {
     lband->setContentsMargins(0, 0, 0, 0);
     auto dados = new PainelMedicao(banda, 60);
     pnlMedicao = dados;
-    lbCota = dados->lbCota;
-    lbVazao = dados->lbVazao;
-    lbArea = dados->lbArea;
-    lbVelocidade = dados->lbVelocidade;
-    lbNumero = dados->lbNumero;
-    lbData = dados->lbData;
+    static_cast<CamposMedicao&>(*this) = *dados;  // lbCota .. lbData
     DBNavigationButton1 = dados->botao("DBNavigationButton1", QStyle::SP_MediaSeekBackward,
                                        QStringLiteral("Medição anterior"));
     DBNavigationButton = dados->botao("DBNavigationButton", QStyle::SP_MediaSeekForward,

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fitting/analise.h"
+#include "ui/views/PainelMedicao.h"
 #include "views/graficos.h"
 
 class QAction;
@@ -28,11 +29,10 @@ class QToolButton;
 namespace tarvo::ui {
 
 class Grafico;
-class PainelMedicao;
 class TColorirPontos;
 class TTelaMedicao;
 
-class TGraficos : public QWidget {
+class TGraficos : public QWidget, public CamposMedicao {
     Q_OBJECT
 public:
     // Charts that follow an analysis: they show its measurement list.
@@ -68,12 +68,7 @@ public:
 
     // ---- bottom band
     PainelMedicao* pnlMedicao;         // "Dados da medicao": the fields below are its own
-    QLabel* lbCota;
-    QLabel* lbVazao;
-    QLabel* lbArea;
-    QLabel* lbVelocidade;
-    QLabel* lbNumero;
-    QLabel* lbData;
+    // lbCota, lbVazao, lbArea, lbVelocidade, lbNumero, lbData: CamposMedicao
     QToolButton* DBNavigationButton1;  // previous measurement
     QToolButton* DBNavigationButton;   // next measurement
     QListWidget* lstLegenda;

@@ -167,12 +167,7 @@ void TTelaMedicao::criarPaginaMedicoes() {
 
     auto dados = new PainelMedicao(banda, 70);
     pnlMedicao = dados;
-    lbCota = dados->lbCota;
-    lbVazao = dados->lbVazao;
-    lbArea = dados->lbArea;
-    lbVelocidade = dados->lbVelocidade;
-    lbNumero = dados->lbNumero;
-    lbData = dados->lbData;
+    static_cast<CamposMedicao&>(*this) = *dados;  // lbCota .. lbData
     btPrimeiraMedicao = dados->botao("btPrimeiraMedicao", QStyle::SP_MediaSkipBackward,
                                      QStringLiteral("Primeira medição"));
     btVoltaMedicao = dados->botao("btVoltaMedicao", QStyle::SP_MediaSeekBackward,
@@ -247,33 +242,35 @@ void TTelaMedicao::criarMenus() {
         });
     };
 
+    auto acao = [](QMenu* m, const QString& texto, const char* nome) {
+        QAction* a = m->addAction(texto);
+        a->setObjectName(nome);
+        return a;
+    };
+
     mnuCurvaTarvo = new QMenu(QStringLiteral("&Curva Tarvo"), this);
     mnuCurvaTarvo->setObjectName("CurvaTarvo1");
     auto automatico = mnuCurvaTarvo->addMenu(QStringLiteral("&Ajuste automático"));
     automatico->setObjectName("Ajusteautomtico1");
-    Seleodeparmetros1 = automatico->addAction(QStringLiteral("Seleção de critérios"));
-    Seleodeparmetros1->setObjectName("Seleodeparmetros1");
+    Seleodeparmetros1 =
+        acao(automatico, QStringLiteral("Seleção de critérios"), "Seleodeparmetros1");
     om_AjusteManual = mnuCurvaTarvo->addMenu(QStringLiteral("Ajuste &manual"));
     om_AjusteManual->setObjectName("om_AjusteManual");
-    FixandoH01 = om_AjusteManual->addAction(QStringLiteral("Fixando h0"));
-    FixandoH01->setObjectName("FixandoH01");
-    Fixandoostrsparmetros1 = om_AjusteManual->addAction(QStringLiteral("Fixando os três parâmetros"));
-    Fixandoostrsparmetros1->setObjectName("Fixandoostrsparmetros1");
-    Excluirpontos1 = mnuCurvaTarvo->addAction(QStringLiteral("&Excluir pontos (somente dos cálculos)"));
-    Excluirpontos1->setObjectName("Excluirpontos1");
-    Inicializarajuste1 = mnuCurvaTarvo->addAction(QStringLiteral("&Inicializar ajuste"));
-    Inicializarajuste1->setObjectName("Inicializarajuste1");
+    FixandoH01 = acao(om_AjusteManual, QStringLiteral("Fixando h0"), "FixandoH01");
+    Fixandoostrsparmetros1 = acao(om_AjusteManual, QStringLiteral("Fixando os três parâmetros"),
+                                  "Fixandoostrsparmetros1");
+    Excluirpontos1 = acao(mnuCurvaTarvo, QStringLiteral("&Excluir pontos (somente dos cálculos)"),
+                          "Excluirpontos1");
+    Inicializarajuste1 =
+        acao(mnuCurvaTarvo, QStringLiteral("&Inicializar ajuste"), "Inicializarajuste1");
     mnuCurvaTarvo->addAction(comandos->Salvarfigura1);
     comandos->Salvarfigura1->setObjectName("Salvarfigura1");
 
     mnuExtrapolacao = new QMenu(QStringLiteral("&Extrapolação"), this);
     mnuExtrapolacao->setObjectName("Extrapolao1");
-    om_ExtrapLog = mnuExtrapolacao->addAction(QStringLiteral("&Logarítmica"));
-    om_ExtrapLog->setObjectName("om_ExtrapLog");
-    om_ExtrapStevens = mnuExtrapolacao->addAction(QStringLiteral("&Stevens"));
-    om_ExtrapStevens->setObjectName("om_ExtrapStevens");
-    om_ExtrapManning = mnuExtrapolacao->addAction(QStringLiteral("&Manning"));
-    om_ExtrapManning->setObjectName("om_ExtrapManning");
+    om_ExtrapLog = acao(mnuExtrapolacao, QStringLiteral("&Logarítmica"), "om_ExtrapLog");
+    om_ExtrapStevens = acao(mnuExtrapolacao, QStringLiteral("&Stevens"), "om_ExtrapStevens");
+    om_ExtrapManning = acao(mnuExtrapolacao, QStringLiteral("&Manning"), "om_ExtrapManning");
 
     mnuOpcoes = new QMenu(QStringLiteral("&Opções"), this);
     mnuOpcoes->setObjectName("Opes1");
@@ -283,17 +280,14 @@ void TTelaMedicao::criarMenus() {
     mnuOpcoes->addMenu(comandos->criarMenuGrafico(mnuOpcoes));
     auto padroes = mnuOpcoes->addMenu(QStringLiteral("Padrões"));
     padroes->setObjectName("Padres1");
-    Defaultdecores1 = padroes->addAction(QStringLiteral("Default de cores e algoritmos para curvas"));
-    Defaultdecores1->setObjectName("Defaultdecores1");
+    Defaultdecores1 = acao(padroes, QStringLiteral("Default de cores e algoritmos para curvas"),
+                           "Defaultdecores1");
 
     popExtrapolacao = new QMenu(this);
     popExtrapolacao->setObjectName("popExtrapolacao");
-    mnuLog = popExtrapolacao->addAction(QStringLiteral("&Logarítmica"));
-    mnuLog->setObjectName("mnuLog");
-    mnuStevens = popExtrapolacao->addAction(QStringLiteral("Stevens"));
-    mnuStevens->setObjectName("mnuStevens");
-    mnuManning = popExtrapolacao->addAction(QStringLiteral("Manning"));
-    mnuManning->setObjectName("mnuManning");
+    mnuLog = acao(popExtrapolacao, QStringLiteral("&Logarítmica"), "mnuLog");
+    mnuStevens = acao(popExtrapolacao, QStringLiteral("Stevens"), "mnuStevens");
+    mnuManning = acao(popExtrapolacao, QStringLiteral("Manning"), "mnuManning");
 
     cmd(Seleodeparmetros1, [this] { Seleodeparmetros1Click(); });
     cmd(Excluirpontos1, [this] { Excluirpontos1Click(); });

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "fitting/analise.h"
+#include "ui/views/PainelMedicao.h"
 
 class QAction;
 class QLabel;
@@ -30,7 +31,6 @@ namespace tarvo::ui {
 
 class Grafico;
 class ComandosGrafico;
-class PainelMedicao;
 class ParamTreeView;
 class TfrmParmsCurva;
 class TCriterioExclusao;
@@ -52,7 +52,7 @@ struct GanchosAnalise {
     std::function<void()> aoEncerrarAnalise;
 };
 
-class TTelaMedicao : public QWidget {
+class TTelaMedicao : public QWidget, public CamposMedicao {
     Q_OBJECT
 public:
     static TTelaMedicao* instance();
@@ -76,12 +76,7 @@ public:
     Grafico* grafico;              // the chart `Grafico`
     ComandosGrafico* comandos;     // its view commands
     PainelMedicao* pnlMedicao;     // "Dados da medicao": the fields below are its own
-    QLabel* lbCota;
-    QLabel* lbVazao;
-    QLabel* lbArea;
-    QLabel* lbVelocidade;
-    QLabel* lbNumero;
-    QLabel* lbData;
+    // lbCota, lbVazao, lbArea, lbVelocidade, lbNumero, lbData: CamposMedicao
     QLabel* lbPercentual;          // "Desvio %": kept hidden on this screen
     QToolButton* btPrimeiraMedicao;
     QToolButton* btVoltaMedicao;
