@@ -6,9 +6,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "entry/digitacao.h"
 #include "ui/shell/AppContext.h"
+#include "ui/shell/Entradas.h"
 #include "ui/shell/Messages.h"
 
 namespace tarvo::ui {
@@ -33,16 +35,8 @@ TDigitarCodigoEstacao::TDigitarCodigoEstacao(QWidget* parent) : QDialog(parent) 
     linha->addWidget(lbl);
     linha->addWidget(edCodigo, 1);
     lay->addLayout(linha);
-    auto botoes = new QHBoxLayout;
-    bo_Ok = new QPushButton(QStringLiteral("    &Ok"), this);
-    bo_Ok->setObjectName("bo_Ok");
-    bo_Ok->setDefault(true);
-    bo_Cancela = new QPushButton(QStringLiteral("&Cancela"), this);
-    bo_Cancela->setObjectName("bo_Cancela");
-    botoes->addStretch();
-    botoes->addWidget(bo_Ok);
-    botoes->addWidget(bo_Cancela);
-    lay->addLayout(botoes);
+    std::tie(bo_Ok, bo_Cancela) =
+        botoesOkCancela(this, lay, QStringLiteral("    &Ok"), QStringLiteral("&Cancela"));
     connect(bo_Ok, &QPushButton::clicked, this, [this] { comando(this, [this] { bo_OkClick(); }); });
     connect(bo_Cancela, &QPushButton::clicked, this, &TDigitarCodigoEstacao::bo_CancelaClick);
     setFixedSize(260, 100);

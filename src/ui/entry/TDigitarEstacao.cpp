@@ -8,10 +8,12 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <tuple>
 
 #include "db/datamodule.h"
 #include "entry/digitacao.h"
 #include "ui/shell/AppContext.h"
+#include "ui/shell/Entradas.h"
 #include "ui/shell/Messages.h"
 
 namespace tarvo::ui {
@@ -46,16 +48,8 @@ TDigitarEstacao::TDigitarEstacao(QWidget* parent) : QDialog(parent) {
         grade->addWidget(campos[i], i, 1);
     }
     lay->addLayout(grade);
-    auto botoes = new QHBoxLayout;
-    bo_Ok = new QPushButton(QStringLiteral("        &Ok"), this);
-    bo_Ok->setObjectName("bo_Ok");
-    bo_Ok->setDefault(true);
-    bo_Cancela = new QPushButton(QStringLiteral("   &Cancela"), this);
-    bo_Cancela->setObjectName("bo_Cancela");
-    botoes->addStretch();
-    botoes->addWidget(bo_Ok);
-    botoes->addWidget(bo_Cancela);
-    lay->addLayout(botoes);
+    std::tie(bo_Ok, bo_Cancela) =
+        botoesOkCancela(this, lay, QStringLiteral("        &Ok"), QStringLiteral("   &Cancela"));
 
     connect(EditEstacao, &QLineEdit::textChanged, this, [this] {
         if (!carregando_) codigoDigitado_ = true;

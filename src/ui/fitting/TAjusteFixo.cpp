@@ -12,6 +12,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <tuple>
 
 #include "common/error.h"
 #include "fitting/ajuste.h"
@@ -79,15 +80,8 @@ TAjusteFixo::TAjusteFixo(fitting::Analise& a, QWidget* parent) : QDialog(parent)
     auto dica = new QLabel(QStringLiteral("Clique duas vezes numa curva potencial para mudar h0 (m)."),
                            this);
     lay->addWidget(dica);
-    auto botoes = new QHBoxLayout;
-    bo_Ok = new QPushButton(QStringLiteral(" &Ok"), this);
-    bo_Ok->setObjectName("bo_Ok");
-    bo_Cancela = new QPushButton(QStringLiteral("&Cancela"), this);
-    bo_Cancela->setObjectName("bo_Cancela");
-    botoes->addStretch();
-    botoes->addWidget(bo_Ok);
-    botoes->addWidget(bo_Cancela);
-    lay->addLayout(botoes);
+    std::tie(bo_Ok, bo_Cancela) =
+        botoesOkCancela(this, lay, QStringLiteral(" &Ok"), QStringLiteral("&Cancela"), false);
     resize(320, 260);
 
     pedirH0 = [](QWidget* pai, double v) {
@@ -173,16 +167,8 @@ TDigitarParametrosCurva::TDigitarParametrosCurva(QWidget* parent) : QDialog(pare
     edtCor->setToolTip(QStringLiteral("Clique para escolher a cor"));
     edtCor->installEventFilter(this);
     lay->addLayout(grade);
-    auto botoes = new QHBoxLayout;
-    bo_Ok = new QPushButton(QStringLiteral("     &Ok"), this);
-    bo_Ok->setObjectName("bo_Ok");
-    bo_Ok->setDefault(true);
-    bo_Cancela = new QPushButton(QStringLiteral("     &Cancela"), this);
-    bo_Cancela->setObjectName("bo_Cancela");
-    botoes->addStretch();
-    botoes->addWidget(bo_Ok);
-    botoes->addWidget(bo_Cancela);
-    lay->addLayout(botoes);
+    std::tie(bo_Ok, bo_Cancela) =
+        botoesOkCancela(this, lay, QStringLiteral("     &Ok"), QStringLiteral("     &Cancela"));
     escolherCor = escolhaCorPadrao();
     connect(bo_Ok, &QPushButton::clicked, this, [this] { bo_OkClick(); });
     connect(bo_Cancela, &QPushButton::clicked, this, [this] {

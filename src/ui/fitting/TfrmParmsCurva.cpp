@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 #include <cmath>
+#include <tuple>
 
 #include "common/numtext.h"
 #include "ui/shell/AppContext.h"
@@ -55,16 +56,8 @@ TfrmParmsCurva::TfrmParmsCurva(QWidget* parent) : QDialog(parent) {
     trvCurva->setObjectName("trvCurva");
     trvCurva->setChoices("algoritmo", {QStringLiteral("Potencial (QELM)"), QStringLiteral("Polinomial")});
     lay->addWidget(trvCurva);
-    auto row = new QHBoxLayout;
-    bo_Ok = new QPushButton(QStringLiteral("&Ok"), this);
-    bo_Ok->setObjectName("bo_Ok");
-    bo_Ok->setDefault(true);
-    bo_Cancela = new QPushButton(QStringLiteral("&Cancela"), this);
-    bo_Cancela->setObjectName("bo_Cancela");
-    row->addStretch();
-    row->addWidget(bo_Ok);
-    row->addWidget(bo_Cancela);
-    lay->addLayout(row);
+    std::tie(bo_Ok, bo_Cancela) =
+        botoesOkCancela(this, lay, QStringLiteral("&Ok"), QStringLiteral("&Cancela"));
     resize(460, 420);
 
     connect(bo_Ok, &QPushButton::clicked, this, &TfrmParmsCurva::bo_OkClick);

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -11,6 +12,22 @@
 #include "ui/shell/Messages.h"
 
 namespace tarvo::ui {
+
+std::pair<QPushButton*, QPushButton*> botoesOkCancela(QWidget* dono, QBoxLayout* lay,
+                                                      const QString& ok, const QString& cancela,
+                                                      bool okPadrao) {
+    auto botoes = new QHBoxLayout;
+    auto bo_Ok = new QPushButton(ok, dono);
+    bo_Ok->setObjectName("bo_Ok");
+    if (okPadrao) bo_Ok->setDefault(true);
+    auto bo_Cancela = new QPushButton(cancela, dono);
+    bo_Cancela->setObjectName("bo_Cancela");
+    botoes->addStretch();
+    botoes->addWidget(bo_Ok);
+    botoes->addWidget(bo_Cancela);
+    lay->addLayout(botoes);
+    return {bo_Ok, bo_Cancela};
+}
 
 // ---------------------------------------------------------------- date
 

@@ -3,13 +3,23 @@
 // Each reports through `confirmado` whether the user confirmed it.
 #include <QDialog>
 #include <optional>
+#include <utility>
 
 #include "common/date.h"
 
+class QBoxLayout;
 class QLineEdit;
 class QComboBox;
+class QPushButton;
 
 namespace tarvo::ui {
+
+// A dialog's row of "Ok" and "Cancela" buttons (object names bo_Ok and
+// bo_Cancela) pushed to the right, added to `lay`; the captions carry each
+// dialog's own spacing. `okPadrao`: Ok is the default button.
+std::pair<QPushButton*, QPushButton*> botoesOkCancela(QWidget* dono, QBoxLayout* lay,
+                                                      const QString& ok, const QString& cancela,
+                                                      bool okPadrao = true);
 
 class TfrmDigitarData : public QDialog {
     Q_OBJECT
