@@ -101,6 +101,20 @@ std::optional<int64_t> estacaoDoCodigo(db::TDM& dm, int64_t codigo, bool sempreN
     return id;
 }
 
+// The station an import goes to (estacaoDoCodigo) put in the result; false,
+// the result marked cancelled, when the user gave up.
+bool estacaoDaImportacao(db::TDM& dm, int64_t codigo, bool sempreNova,
+                         const std::string& descricao, const char* caption,
+                         const ImportHooks& hooks, ImportResult& r) {
+    auto id = estacaoDoCodigo(dm, codigo, sempreNova, descricao, caption, hooks, r);
+    if (!id) {
+        r.cancelado = true;
+        return false;
+    }
+    r.idEstacao = *id;
+    return true;
+}
+
 ImportResult resultado(int64_t codigo) {
     ImportResult r;
     r.codigo = codigo;
@@ -174,21 +188,16 @@ ImportResult ImportaDadosCOP(db::TDM& dm, const std::string& arquivo, const Impo
         a.medicoes, [](const MedicaoCOP& m) { return m.numero; },
         [](const MedicaoCOP& m) { return m.linha; }, arquivo, "linha");
     ImportResult r = resultado(a.codigo);
-    auto id = estacaoDoCodigo(dm, a.codigo, false,
-                              kDescricaoNovaEstacao + std::to_string(a.codigo),
-                              kCaptionNovaEstacao, hooks, r);
-    if (!id) {
-        r.cancelado = true;
+    if (!estacaoDaImportacao(dm, a.codigo, false, kDescricaoNovaEstacao + std::to_string(a.codigo),
+                             kCaptionNovaEstacao, hooks, r))
         return r;
-    }
-    r.idEstacao = *id;
     std::vector<LinhaMedida> linhas;
     linhas.reserve(a.medicoes.size());
     for (auto& m : a.medicoes)
         linhas.push_back(LinhaMedida{m.linha, "linha", m.numero, m.data, m.cota, m.vazao, m.area,
                                      m.velocidade, m.fim});
     Progresso prog(hooks, a.tamanho);
-    conclui(r, gravaMedidas(dm, *id, linhas, arquivo, prog));
+    conclui(r, gravaMedidas(dm, r.idEstacao, linhas, arquivo, prog));
     return r;
 }
 
@@ -198,44 +207,37 @@ ImportResult ImportaDadosRSM(db::TDM& dm, const std::string& arquivo, const Impo
         a.registros, [](const RegistroRSM& g) { return static_cast<int32_t>(g.numero); },
         [](const RegistroRSM& g) { return g.registro; }, arquivo, "registro");
     ImportResult r = resultado(a.codigo);
-    auto id = estacaoDoCodigo(dm, a.codigo, false,
-                              db::cutText(kDescricaoNovaEstacao + a.codigoTexto, 23),
-                              kCaptionNovaEstacaoRSM, hooks, r);
-    if (!id) {
-        r.cancelado = true;
+    if (!estacaoDaImportacao(dm, a.codigo, false,
+                             db::cutText(kDescricaoNovaEstacao + a.codigoTexto, 23),
+                             kCaptionNovaEstacaoRSM, hooks, r))
         return r;
-    }
-    r.idEstacao = *id;
     std::vector<LinhaMedida> linhas;
     linhas.reserve(a.registros.size());
     for (auto& g : a.registros)
         linhas.push_back(LinhaMedida{g.registro, "registro", g.numero, g.data, g.cota, g.vazao,
                                      g.area, g.velocidade, g.fim});
     Progresso prog(hooks, a.tamanho);
-    conclui(r, gravaMedidas(dm, *id, linhas, arquivo, prog));
+    conclui(r, gravaMedidas(dm, r.idEstacao, linhas, arquivo, prog));
     return r;
 }
 
 ImportResult ImportaDadosSEC(db::TDM& dm, const std::string& arquivo, const ImportHooks& hooks) {
     ArquivoSEC a = leArquivo(arquivo, lerSEC);
     ImportResult r = resultado(a.codigo);
-    auto id = estacaoDoCodigo(dm, a.codigo, a.codigo == 0,
-                              kDescricaoNovaEstacao + std::to_string(a.codigo),
-                              kCaptionNovaEstacao, hooks, r);
-    if (!id) {
-        r.cancelado = true;
+    if (!estacaoDaImportacao(dm, a.codigo, a.codigo == 0,
+                             kDescricaoNovaEstacao + std::to_string(a.codigo),
+                             kCaptionNovaEstacao, hooks, r))
         return r;
-    }
-    r.idEstacao = *id;
+    const int64_t id = r.idEstacao;
     Progresso prog(hooks, a.tamanho);
     auto& d = dm.db();
     db::Transaction t(d);
-    d.prepare("DELETE FROM Ponto WHERE Estacao = :est").bind(":est", *id).run();
+    d.prepare("DELETE FROM Ponto WHERE Estacao = :est").bind(":est", id).run();
     auto ins = d.prepare("INSERT INTO Ponto (Estacao, X, Y, Perfil) VALUES (?, ?, ?, NULL)");
     long n = 0;
     for (auto& p : a.pontos) {
         ins.reset();
-        ins.bind(1, static_cast<double>(*id)).bind(2, p.x).bind(3, p.y);
+        ins.bind(1, static_cast<double>(id)).bind(2, p.x).bind(3, p.y);
         try {
             ins.run();
         } catch (const db::SqlError& e) {
