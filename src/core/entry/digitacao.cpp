@@ -56,12 +56,12 @@ const char* nomeCampoMedida(int campo) {
 
 namespace {
 std::string aspas(std::string_view s) { return "\"" + std::string(s) + "\""; }
+} // namespace
 
-// Reads one numeric field; `obrigatorio` refuses an empty text.
-std::optional<ErroCampo> numero(const MedidaDigitada& t, int campo, char sep, bool obrigatorio,
-                                bool inteiro, std::optional<double>& out) {
-    std::string_view txt = trim(t.textos[campo]);
-    std::string nome = nomeCampoMedida(campo);
+std::optional<ErroCampo> lerCampoNumerico(std::string_view texto, int campo,
+                                          const std::string& nome, char sep, bool obrigatorio,
+                                          bool inteiro, std::optional<double>& out) {
+    std::string_view txt = trim(texto);
     if (txt.empty()) {
         if (obrigatorio)
             return ErroCampo{campo, "Preencha o campo " + aspas(nome) + ".", "Erro"};
@@ -83,6 +83,14 @@ std::optional<ErroCampo> numero(const MedidaDigitada& t, int campo, char sep, bo
                          "Erro"};
     out = *v == 0 ? 0.0 : *v; // no negative zero
     return std::nullopt;
+}
+
+namespace {
+// Reads one numeric field of the measurement dialog.
+std::optional<ErroCampo> numero(const MedidaDigitada& t, int campo, char sep, bool obrigatorio,
+                                bool inteiro, std::optional<double>& out) {
+    return lerCampoNumerico(t.textos[campo], campo, nomeCampoMedida(campo), sep, obrigatorio,
+                            inteiro, out);
 }
 } // namespace
 

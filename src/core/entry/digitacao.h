@@ -27,6 +27,15 @@ struct ErroCampo {
     std::string caption;
 };
 
+// Reads one typed numeric field, `nome` and `campo` naming it in the problem
+// found: an empty text is refused when `obrigatorio`, otherwise it reads as
+// nothing; a value must lie within ±kValorMaximo, and be whole when
+// `inteiro`. A zero is stored without sign.
+std::optional<ErroCampo> lerCampoNumerico(std::string_view texto, int campo,
+                                          const std::string& nome, char separadorDecimal,
+                                          bool obrigatorio, bool inteiro,
+                                          std::optional<double>& out);
+
 // ---------------------------------------------------------------- stations
 
 // A typed station code: a whole number within 32 bits.

@@ -10,28 +10,13 @@ const char* nomeCampoPonto(int campo) {
 }
 
 namespace {
-std::string aspas(std::string_view s) {
-    std::string r;
-    r.reserve(s.size() + 2);
-    r += '"';
-    r += s;
-    r += '"';
-    return r;
-}
-
+// Reads one required numeric field of the point dialog.
 std::optional<ErroCampo> numero(const PontoDigitado& t, int campo, char sep, double& out) {
-    std::string_view txt = trim(t.textos[campo]);
-    std::string nome = nomeCampoPonto(campo);
-    if (txt.empty()) return ErroCampo{campo, "Preencha o campo " + aspas(nome) + ".", "Erro"};
-    auto v = lerNumeroDigitado(txt, sep);
-    if (!v)
-        return ErroCampo{campo,
-                         "O valor " + aspas(txt) + " do campo " + aspas(nome) +
-                             " não é um número válido.",
-                         "Erro"};
-    if (*v > kValorMaximo) return ErroCampo{campo, "Valor acima do máximo", ""};
-    if (*v < -kValorMaximo) return ErroCampo{campo, "Valor abaixo do mínimo", ""};
-    out = *v == 0 ? 0.0 : *v; // no negative zero
+    std::optional<double> v;
+    if (auto e = lerCampoNumerico(t.textos[campo], campo, nomeCampoPonto(campo), sep, true, false,
+                                  v))
+        return e;
+    out = *v;
     return std::nullopt;
 }
 } // namespace
