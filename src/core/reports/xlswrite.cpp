@@ -591,9 +591,12 @@ std::string TXLSWrite::bytes() const {
 
 namespace {
 
-// The records of one sheet: BOF, size, window, cells in row order, EOF.
-template <typename CellMap, typename CellFn>
-std::string sheetStream(XlsFormat f, const CellMap& cells, bool first, CellFn writeCell) {
+// The records of one sheet: BOF, size, window, cells in row order, EOF. A
+// cell record holds its row, column and format, then a number (NUMBER) or
+// what `writeText` adds for a text reference; `writeText` returns the type of
+// that record.
+template <typename CellMap, typename TextFn>
+std::string sheetStream(XlsFormat f, const CellMap& cells, bool first, TextFn writeText) {
     std::string s = bof(f, 0x0010);
     if (cells.empty()) {
         s += dimensions(f, 0, 0, 0, 0);
@@ -607,7 +610,19 @@ std::string sheetStream(XlsFormat f, const CellMap& cells, bool first, CellFn wr
         s += dimensions(f, r0, r1 + 1, c0, c1 + 1);
     }
     s += window2(f, first);
-    for (auto& [rc, v] : cells) writeCell(s, rc.first, rc.second, v);
+    for (auto& [rc, v] : cells) {
+        std::string d;
+        put16(d, rc.first);
+        put16(d, rc.second);
+        put16(d, kCellXf);
+        if (auto* num = std::get_if<double>(&v)) {
+            putDouble(d, *num);
+            record(s, kNUMBER, d);
+        } else {
+            const unsigned tipo = writeText(d, std::get<1>(v));
+            record(s, tipo, d);
+        }
+    }
     record(s, kEOF, {});
     return s;
 }
@@ -632,23 +647,14 @@ std::string TXLSWrite::biff5() const {
     std::string out = g;
     for (size_t i = 0; i < sheets_.size(); ++i) {
         set32(out, offsetAt[i], static_cast<uint32_t>(out.size()));
-        out += sheetStream(
-            XlsFormat::Excel5, sheets_[i].cells, i == 0,
-            [this](std::string& s, int row, int col, const Cell& v) {
-                std::string d;
-                put16(d, row);
-                put16(d, col);
-                put16(d, kCellXf);
-                if (auto* num = std::get_if<double>(&v)) {
-                    putDouble(d, *num);
-                    record(s, kNUMBER, d);
-                } else {
-                    const std::u16string& t = texts_[std::get<TextRef>(v).index];
-                    put16(d, static_cast<unsigned>(t.size()));
-                    for (char16_t c : t) put8(d, c);
-                    record(s, kLABEL, d);
-                }
-            });
+        out += sheetStream(XlsFormat::Excel5, sheets_[i].cells, i == 0,
+                           [this](std::string& d, const TextRef& ref) {
+                               // the text itself, one byte a character
+                               const std::u16string& t = texts_[ref.index];
+                               put16(d, static_cast<unsigned>(t.size()));
+                               for (char16_t c : t) put8(d, c);
+                               return kLABEL;
+                           });
     }
     return out;
 }
@@ -691,19 +697,10 @@ std::string TXLSWrite::biff8() const {
     for (size_t i = 0; i < sheets_.size(); ++i) {
         set32(out, offsetAt[i], static_cast<uint32_t>(out.size()));
         out += sheetStream(XlsFormat::Excel97, sheets_[i].cells, i == 0,
-                                 [](std::string& s, int row, int col, const Cell& v) {
-                                     std::string d;
-                                     put16(d, row);
-                                     put16(d, col);
-                                     put16(d, kCellXf);
-                                     if (auto* num = std::get_if<double>(&v)) {
-                                         putDouble(d, *num);
-                                         record(s, kNUMBER, d);
-                                     } else {
-                                         put32(d, std::get<TextRef>(v).index);
-                                         record(s, kLABELSST, d);
-                                     }
-                                 });
+                           [](std::string& d, const TextRef& ref) {
+                               put32(d, ref.index);  // the shared string's index
+                               return kLABELSST;
+                           });
     }
     return out;
 }
