@@ -70,6 +70,15 @@ bool estacaoLocal(db::TDM& dm, ArquivoHidro& h, int64_t codigo, ResultadoHidro& 
 
 std::string numeroTexto(double n) { return shortest(n); }
 
+// The confirmation of a copy that stored `n` records: "<total><code> <name>: n".
+void confirmaTotal(ResultadoHidro& r, const char* total, int64_t codigo, long n) {
+    r.inseridos = n;
+    r.mensagem = total + std::to_string(codigo) + " " + r.nomeEstacao + ": " +
+                 std::to_string(r.inseridos);
+    r.caption = kCaptionConfirmacao;
+    r.caixa = Caixa::Confirmacao;
+}
+
 std::optional<std::string> isoOuNulo(const std::optional<Date>& d) {
     if (!d) return std::nullopt;
     return d->iso();
@@ -103,11 +112,7 @@ ResultadoHidro copiaVerticais(db::TDM& dm, ArquivoHidro& h, int64_t codigo,
         prog.linha(++pos);
     }
     t.commit();
-    r.inseridos = static_cast<long>(verticais.size());
-    r.mensagem = kMsgTotalSecao + std::to_string(codigo) + " " + r.nomeEstacao + ": " +
-                 std::to_string(r.inseridos);
-    r.caption = kCaptionConfirmacao;
-    r.caixa = Caixa::Confirmacao;
+    confirmaTotal(r, kMsgTotalSecao, codigo, static_cast<long>(verticais.size()));
     (void)h;
     return r;
 }
@@ -194,11 +199,7 @@ ResultadoHidro importaListaMedicoes(db::TDM& dm, ArquivoHidro& h, int64_t codigo
         prog.linha(++pos);
     }
     t.commit();
-    r.inseridos = static_cast<long>(linhas.size());
-    r.mensagem = kMsgTotalEstacao + std::to_string(codigo) + " " + r.nomeEstacao + ": " +
-                 std::to_string(r.inseridos);
-    r.caption = kCaptionConfirmacao;
-    r.caixa = Caixa::Confirmacao;
+    confirmaTotal(r, kMsgTotalEstacao, codigo, static_cast<long>(linhas.size()));
     return r;
 }
 
