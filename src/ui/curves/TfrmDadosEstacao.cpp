@@ -1,6 +1,5 @@
 #include "ui/curves/TfrmDadosEstacao.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QFormLayout>
 #include <QFrame>
@@ -609,16 +608,12 @@ void TfrmDadosEstacao::SpeedButton1Click() {
     for (const auto* e : resumo_.Curvas())
         if (e->Numero >= 1 && e->Numero <= analise_.NumTrechos())
             trechos.push_back(analise_.Trecho(e->Numero));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
+    {
+        CursorEspera espera;
         auto dados = reports::dadosPlanilhaEstacao(analise_.dm(), analise_.IdEstacao(),
                                                    analise_.Medidas, trechos);
         reports::salvarDadosEstacao(caminhoArquivo(arquivo), dados);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     mostrarMensagem(this, QString(), QStringLiteral("Arquivo gravado com sucesso!"));
 }
 

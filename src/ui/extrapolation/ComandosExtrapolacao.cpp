@@ -1,6 +1,5 @@
 #include "ui/extrapolation/ComandosExtrapolacao.h"
 
-#include <QApplication>
 #include <cmath>
 
 #include "common/error.h"
@@ -120,15 +119,11 @@ void om_ExtrapStevensClick(TTelaMedicao& tela) {
     auto p = pedir(tela);
     if (!p) return;
     const bool feita = a.ExtrapolacaoFeita;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     int q = 0;
-    try {
+    {
+        CursorEspera espera;
         q = ex::ExtrapolarStevens(a, p->trecho, p->alvo, p->cor);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
     }
-    QApplication::restoreOverrideCursor();
     verificarNumeros(a, q, feita);
     concluir(tela, p->trecho, q, p->alvo);
 }

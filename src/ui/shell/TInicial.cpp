@@ -280,20 +280,18 @@ void executarImportacao(QWidget* parent, const ComandoImportacao& cmd) {
     auto progresso = TImportaDados::instance();
     bool comJanela = !cmd.caption.isEmpty();
     if (comJanela) progresso->iniciar(cmd.caption);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        CursorEspera espera;  // restored before the handler runs
         cmd.importar(arquivo, [progresso, comJanela](int p) {
             if (comJanela) progresso->progresso(p);
         });
     } catch (const std::exception& e) {
         // the progress window closes whatever happens
-        QApplication::restoreOverrideCursor();
         progresso->hide();
         mostrarExcecao(parent, e);
         if (cmd.depois) comando(parent, cmd.depois);
         return;
     }
-    QApplication::restoreOverrideCursor();
     progresso->hide();
     if (cmd.depois) comando(parent, cmd.depois);
 }

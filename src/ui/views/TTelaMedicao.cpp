@@ -334,10 +334,7 @@ void TTelaMedicao::abrirEstacao(int64_t idEstacao) {
 }
 
 void TTelaMedicao::IniciarAnalise() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    struct Cursor {
-        ~Cursor() { QApplication::restoreOverrideCursor(); }
-    } cursor;
+    CursorEspera espera;
     auto& a = *analise_;
     a.IniciarAnalise(idEstacao_);
     aberta_ = true;
@@ -646,18 +643,16 @@ void TTelaMedicao::Seleodeparmetros1Click() {
     auto& m = grafico->model();
     m.removeMarker();
     fitting::ResultadoAjuste r;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
+        CursorEspera espera;  // restored before the handler runs
         r = a.AdicionarTrecho(pedido);
     } catch (...) {
         // the engine left the curve set as it was: so does the chart
-        QApplication::restoreOverrideCursor();
         m.restoreMarker();
         grafico->replot();
         AtualizaDesvios();
         throw;
     }
-    QApplication::restoreOverrideCursor();
     if (!r.Adicionado) {
         // only the new segment went (the engine said why); the earlier ones
         // stay drawn and listed

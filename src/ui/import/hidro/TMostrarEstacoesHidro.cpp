@@ -363,8 +363,7 @@ void TMostrarEstacoesHidro::btnImportarMedicoesClick() {
     hooks.progress = progresso;
     h::ResultadoHidro r;
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct Volta { ~Volta() { QApplication::restoreOverrideCursor(); } } volta;
+        CursorEspera espera;
         r = h::importaMedicoes(app().dm, *hidro_, *est, g.situacao, g.consistencia, hooks);
     }
     mostrarResultado(this, r);
@@ -379,8 +378,7 @@ void TMostrarEstacoesHidro::btnImportarSecaoClick() {
     hooks.progress = progresso;
     h::ResultadoHidro r;
     {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        struct Volta { ~Volta() { QApplication::restoreOverrideCursor(); } } volta;
+        CursorEspera espera;
         r = h::importaPerfil(app().dm, *hidro_, *est, p, hooks);
     }
     mostrarResultado(this, r);
