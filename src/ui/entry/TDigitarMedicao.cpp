@@ -12,6 +12,7 @@
 #include "entry/digitacao.h"
 #include "ui/entry/EntradaComum.h"
 #include "ui/shell/AppContext.h"
+#include "ui/shell/Entradas.h"
 #include "ui/shell/Messages.h"
 
 namespace tarvo::ui {
@@ -49,13 +50,7 @@ TDigitarMedicao::TDigitarMedicao(QWidget* parent) : QDialog(parent) {
     }
     EditData->setPlaceholderText(QStringLiteral("dd/mm/aaaa"));
     lay->addLayout(grade);
-    auto botoes = new QHBoxLayout;
-    bo_Ok = new QPushButton(QStringLiteral("         &Ok"), this);
-    bo_Ok->setObjectName("bo_Ok");
-    bo_Ok->setDefault(true);
-    botoes->addStretch();
-    botoes->addWidget(bo_Ok);
-    lay->addLayout(botoes);
+    bo_Ok = botaoOk(this, lay, QStringLiteral("         &Ok"));
     connect(bo_Ok, &QPushButton::clicked, this, [this] { comando(this, [this] { bo_OkClick(); }); });
 }
 

@@ -23,6 +23,7 @@
 #include "ui/entry/TMostrarSecao.h"
 #include "ui/fitting/TfrmParmsCurva.h"
 #include "ui/shell/AppContext.h"
+#include "ui/shell/Entradas.h"
 #include "ui/shell/Messages.h"
 #include "ui/views/Grafico.h"
 #include "ui/views/TTelaMedicao.h"
@@ -312,13 +313,7 @@ TDigitarPontoSecao::TDigitarPontoSecao(QWidget* parent) : QDialog(parent) {
         ++linha;
     }
     lay->addLayout(grade);
-    auto botoes = new QHBoxLayout;
-    bo_Ok = new QPushButton(QStringLiteral("   &Ok"), this);
-    bo_Ok->setObjectName("bo_Ok");
-    bo_Ok->setDefault(true);
-    botoes->addStretch();
-    botoes->addWidget(bo_Ok);
-    lay->addLayout(botoes);
+    bo_Ok = botaoOk(this, lay, QStringLiteral("   &Ok"));
     connect(bo_Ok, &QPushButton::clicked, this, [this] { comando(this, [this] { bo_OkClick(); }); });
 }
 

@@ -29,6 +29,17 @@ std::pair<QPushButton*, QPushButton*> botoesOkCancela(QWidget* dono, QBoxLayout*
     return {bo_Ok, bo_Cancela};
 }
 
+QPushButton* botaoOk(QWidget* dono, QBoxLayout* lay, const QString& ok) {
+    auto botoes = new QHBoxLayout;
+    auto bo_Ok = new QPushButton(ok, dono);
+    bo_Ok->setObjectName("bo_Ok");
+    bo_Ok->setDefault(true);
+    botoes->addStretch();
+    botoes->addWidget(bo_Ok);
+    lay->addLayout(botoes);
+    return bo_Ok;
+}
+
 // ---------------------------------------------------------------- date
 
 TfrmDigitarData::TfrmDigitarData(QWidget* parent) : QDialog(parent) {

@@ -20,6 +20,8 @@ namespace tarvo::ui {
 std::pair<QPushButton*, QPushButton*> botoesOkCancela(QWidget* dono, QBoxLayout* lay,
                                                       const QString& ok, const QString& cancela,
                                                       bool okPadrao = true);
+// The same row with the default "Ok" button alone.
+QPushButton* botaoOk(QWidget* dono, QBoxLayout* lay, const QString& ok);
 
 class TfrmDigitarData : public QDialog {
     Q_OBJECT
