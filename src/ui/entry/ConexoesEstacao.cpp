@@ -31,10 +31,7 @@ void refrescarLista(TInicial* w, bool fecharTela) {
 QPushButton* botaoEditarEstacao(TInicial* w) { return w->findChild<QPushButton*>("BitBtn3"); }
 
 void BitBtn1Click(TInicial* w) {
-    auto dlg = TDigitarEstacao::instance();
-    dlg->inserir();
-    dlg->setCodigoSomenteLeitura(false);
-    dlg->executar();
+    TDigitarEstacao::instance()->inserirNova();
     refrescarLista(w, true);
 }
 
@@ -59,12 +56,7 @@ void BitBtn3Click(TInicial* w) {
     auto lista = TSelecionarEstacao::instance();
     auto linha = lista->linhaSelecionada();
     if (!linha || !posicionarEstacao(linha->IdEstacao)) return;
-    auto e = app().dm.estacaoPorId(linha->IdEstacao);
-    if (!e) return;
-    auto dlg = TDigitarEstacao::instance();
-    dlg->editar(*e);
-    dlg->setCodigoSomenteLeitura(true);
-    dlg->executar();
+    if (!TDigitarEstacao::instance()->abrirGravada(linha->IdEstacao)) return;
     w->FormShow();
     comando(w, [lista] { lista->reabrir(); });
 }
@@ -72,10 +64,7 @@ void BitBtn3Click(TInicial* w) {
 bool criarEstacaoComCodigo() {
     auto codigo = TDigitarCodigoEstacao::instance();
     if (!codigo->pedir()) return false;
-    auto dlg = TDigitarEstacao::instance();
-    dlg->inserir(codigo->codigo);
-    dlg->setCodigoSomenteLeitura(false);
-    return dlg->executar();
+    return TDigitarEstacao::instance()->inserirNova(codigo->codigo);
 }
 
 void Estao1Click(TInicial*) {

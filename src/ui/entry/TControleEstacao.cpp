@@ -138,9 +138,7 @@ std::optional<db::EstacaoLista> TControleEstacao::estacaoSelecionada() {
 
 void TControleEstacao::DBNavigationButton4Click() {
     auto dlg = TDigitarEstacao::instance();
-    dlg->inserir();
-    dlg->setCodigoSomenteLeitura(false);
-    dlg->executar();
+    dlg->inserirNova();
     refrescar();
     if (dlg->gravado) lista->selecionar(dlg->idGravado);
 }
@@ -158,12 +156,7 @@ void TControleEstacao::DBNavigationButton3Click() {
 void TControleEstacao::DBNavigationButton5Click() {
     auto linha = estacaoSelecionada();
     if (!linha) return;
-    auto e = app().dm.estacaoPorId(linha->IdEstacao);
-    if (!e) return;
-    auto dlg = TDigitarEstacao::instance();
-    dlg->editar(*e);
-    dlg->setCodigoSomenteLeitura(true);
-    dlg->executar();
+    if (!TDigitarEstacao::instance()->abrirGravada(linha->IdEstacao)) return;
     refrescar();
 }
 

@@ -76,6 +76,21 @@ void TDigitarEstacao::editar(const db::Estacao& e) {
 
 void TDigitarEstacao::setCodigoSomenteLeitura(bool ro) { EditEstacao->setReadOnly(ro); }
 
+bool TDigitarEstacao::inserirNova(int64_t codigo) {
+    inserir(codigo);
+    setCodigoSomenteLeitura(false);
+    return executar();
+}
+
+bool TDigitarEstacao::abrirGravada(int64_t idEstacao) {
+    auto e = app().dm.estacaoPorId(idEstacao);
+    if (!e) return false;
+    editar(*e);
+    setCodigoSomenteLeitura(true);
+    executar();
+    return true;
+}
+
 void TDigitarEstacao::preencher() {
     carregando_ = true;
     EditEstacao->setText(QString::number(registro.Codigo));

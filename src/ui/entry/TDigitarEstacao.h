@@ -36,6 +36,12 @@ public:
     void setCodigoSomenteLeitura(bool ro);
     // Shows modally; true when the row was posted.
     bool executar();
+    // A new station (with its code when given), the code editable: shown
+    // modally; true when it was posted.
+    bool inserirNova(int64_t codigo = 0);
+    // A stored station, its code read-only, shown modally; false (nothing
+    // shown) when the station is no longer stored.
+    bool abrirGravada(int64_t idEstacao);
 
     void bo_OkClick();
     void bo_CancelaClick();

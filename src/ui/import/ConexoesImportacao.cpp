@@ -3,7 +3,6 @@
 // window, refresh) and ends with the count of inserted rows.
 #include "import/fileimport.h"
 #include "ui/entry/TDigitarEstacao.h"
-#include "ui/entry/TSelecionarEstacao.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/Messages.h"
 #include "ui/shell/TInicial.h"
@@ -58,12 +57,7 @@ static void conectar(TInicial* w, QAction* acao, import::Formato formato) {
     QObject::connect(acao, &QAction::triggered, w, [w, formato, &c] {
         ComandoImportacao cmd = comandoImportacaoArquivo(w, formato);
         if (c.atualizaListaEstacoes)
-            cmd.depois = [w] {
-                w->FormShow();
-                auto lista = TSelecionarEstacao::instance();
-                lista->reabrir();
-                lista->FormShow();
-            };
+            cmd.depois = [w] { w->recarregarEstacoes(); };
         w->executarImportacao(cmd);
     });
 }

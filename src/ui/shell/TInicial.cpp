@@ -260,6 +260,13 @@ void TInicial::FormShow() {
     emit dadosRecarregados();
 }
 
+void TInicial::recarregarEstacoes() {
+    FormShow();
+    auto lista = TSelecionarEstacao::instance();
+    lista->reabrir();
+    lista->FormShow();
+}
+
 void TInicial::Localizaodedados1Click() {
     if (!mudarLocalizacaoDados(this)) return;
     initialised = false;

@@ -87,6 +87,9 @@ public:
     // Showing steps: centre the panels, establish the data location once,
     // reopen the station list and place it.
     void FormShow();
+    // After an import that may add stations: FormShow, then the station list
+    // read again and placed.
+    void recarregarEstacoes();
     // Runs the frame around an import: open dialog, progress window, import, refresh.
     void executarImportacao(const ComandoImportacao& cmd);
     // The analysis screen placed into / taken out of the right pane.

@@ -17,7 +17,6 @@
 
 #include "common/numtext.h"
 #include "import/hidro/importacao.h"
-#include "ui/entry/TSelecionarEstacao.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/Messages.h"
 #include "ui/shell/TInicial.h"
@@ -429,12 +428,7 @@ void conectarComandosHidro(TInicial* w) {
         cmd.filtro = filtroDialogo(h::kFiltroMedicoes);
         cmd.caption = QStringLiteral("Resumo de medições (.MDB)");
         cmd.importar = ImportaDadosMDB;
-        cmd.depois = [w] {
-            w->FormShow();
-            auto lista = TSelecionarEstacao::instance();
-            lista->reabrir();
-            lista->FormShow();
-        };
+        cmd.depois = [w] { w->recarregarEstacoes(); };
         w->executarImportacao(cmd);
     });
     QObject::connect(w->Hidromdb2, &QAction::triggered, w, [w] {
