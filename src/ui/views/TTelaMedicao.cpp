@@ -351,13 +351,7 @@ void TTelaMedicao::IniciarAnalise() {
     comandos->reiniciar();
     grafico->model().clear();
     grafico->setLastMousePosition(QPointF());
-    TracarPontosSecao();
-    pos_.reset();
-    if (!a.Medidas.empty()) irParaMedida(0);
-    else {
-        mostrarMedida();
-        grafico->replot();
-    }
+    pontosNoInicio();
 
     lbPercentual->setText(QString::fromUtf8(fitting::kSemDesvio));
     trvLegenda->clear();
@@ -567,6 +561,16 @@ void TTelaMedicao::irParaMedida(size_t pos) {
     AtualizaDesvios();
 }
 
+void TTelaMedicao::pontosNoInicio() {
+    TracarPontosSecao();
+    pos_.reset();
+    if (!analise_->Medidas.empty()) irParaMedida(0);
+    else {
+        mostrarMedida();
+        grafico->replot();
+    }
+}
+
 void TTelaMedicao::dbNavBtnFirstClick() {
     if (!analise_->Medidas.empty()) irParaMedida(0);
 }
@@ -690,14 +694,8 @@ void TTelaMedicao::Excluirpontos1Click() {
     executarExclusao(*exclusao_);
     a.AplicarExclusao();
     grafico->model().clear();
-    TracarPontosSecao();
-    pos_.reset();
-    if (!a.Medidas.empty()) irParaMedida(0);
-    else {
-        mostrarMedida();
-        grafico->replot();
-        AtualizaDesvios();
-    }
+    pontosNoInicio();
+    if (a.Medidas.empty()) AtualizaDesvios();
     verificarListaVazia();
 }
 

@@ -175,6 +175,9 @@ private:
     void criarPaginaMedicoes();
     void criarMenus();
     void mostrarMedida();
+    // The measurements and the section drawn on a cleared chart, the first
+    // measurement current (or the empty panel when there is none).
+    void pontosNoInicio();
     void atualizarNavegacao();
     void recolocarMarcador();
     void verificarListaVazia();
