@@ -21,6 +21,23 @@
 
 namespace tarvo::ui {
 
+namespace {
+// The "Ok" button of the batch dialogs: on the right, it sets the dialog's
+// confirmed flag and closes it.
+QPushButton* botaoConfirma(QDialog* d, QBoxLayout* l, const QString& texto, bool* confirmado,
+                           bool padrao) {
+    auto b = new QPushButton(texto, d);
+    b->setObjectName("bo_Ok");
+    b->setDefault(padrao);
+    l->addWidget(b, 0, Qt::AlignRight);
+    QObject::connect(b, &QPushButton::clicked, d, [d, confirmado] {
+        *confirmado = true;
+        d->accept();
+    });
+    return b;
+}
+} // namespace
+
 namespace h = import::hidro;
 
 // ---------------------------------------------------------------- queries
@@ -104,14 +121,7 @@ TMostrarEstacoesHidroLote::TMostrarEstacoesHidroLote(QWidget* parent) : QDialog(
     lstEstacoes->setSelectionBehavior(QAbstractItemView::SelectRows);
     lstEstacoes->setEditTriggers(QAbstractItemView::NoEditTriggers);
     l->addWidget(lstEstacoes);
-    bo_Ok = new QPushButton(QStringLiteral("   &Ok"), this);
-    bo_Ok->setObjectName("bo_Ok");
-    bo_Ok->setDefault(true);
-    l->addWidget(bo_Ok, 0, Qt::AlignRight);
-    connect(bo_Ok, &QPushButton::clicked, this, [this] {
-        confirmado = true;
-        accept();
-    });
+    bo_Ok = botaoConfirma(this, l, QStringLiteral("   &Ok"), &confirmado, true);
     setFixedSize(460, 380);
 }
 
@@ -180,13 +190,7 @@ TfrmConfigImport::TfrmConfigImport(QWidget* parent) : QDialog(parent) {
     chkBruto = caixa("chkBruto", "Dado bruto", lc);
     chkConsistido = caixa("chkConsistido", "Dado consistido", lc);
     l->addWidget(consistencia);
-    bo_Ok = new QPushButton(QStringLiteral("Ok"), this);
-    bo_Ok->setObjectName("bo_Ok");
-    l->addWidget(bo_Ok, 0, Qt::AlignRight);
-    connect(bo_Ok, &QPushButton::clicked, this, [this] {
-        confirmado = true;
-        accept();
-    });
+    bo_Ok = botaoConfirma(this, l, QStringLiteral("Ok"), &confirmado, false);
 }
 
 OpcoesCarga TfrmConfigImport::opcoes() const {
@@ -222,14 +226,7 @@ TMostrarPerfisHidro::TMostrarPerfisHidro(QWidget* parent) : QDialog(parent) {
     grdPerfis->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdPerfis->verticalHeader()->hide();
     l->addWidget(grdPerfis);
-    bo_Ok = new QPushButton(QStringLiteral("   &Ok"), this);
-    bo_Ok->setObjectName("bo_Ok");
-    bo_Ok->setDefault(true);
-    l->addWidget(bo_Ok, 0, Qt::AlignRight);
-    connect(bo_Ok, &QPushButton::clicked, this, [this] {
-        confirmado = true;
-        accept();
-    });
+    bo_Ok = botaoConfirma(this, l, QStringLiteral("   &Ok"), &confirmado, true);
     setFixedSize(300, 300);
 }
 
