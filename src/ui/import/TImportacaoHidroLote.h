@@ -17,26 +17,15 @@ class QPushButton;
 class QTableWidget;
 class QTreeWidget;
 
+#include "import/hidro/lote.h"
+
 namespace tarvo::ui {
 
-// ---- the queries of the batch over the file's copy
-
-// Stations with a measurement or a profile (every such row, duplicates
-// included) whose river is in the river table, by code.
-std::vector<import::hidro::EstacaoHidro> estacoesLote(import::hidro::ArquivoHidro& h);
-
-// The ticks of the import options.
-struct OpcoesCarga {
-    bool importado = false, permanente = false, novo = false, removido = false;
-    bool bruto = false, consistido = false;
-};
-// The measurements of a station the options select, by number: imported or
-// not as ticked, permanent and/or new, never duplicates; consistency level 0
-// always, 1 with "Dado bruto", 2 with "Dado consistido".
-std::vector<import::hidro::MedicaoHidro> medicoesLote(import::hidro::ArquivoHidro& h, int64_t est,
-                                                      const OpcoesCarga& o);
-// Every profile of a station that has verticals, by date.
-std::vector<import::hidro::PerfilHidro> perfisLote(import::hidro::ArquivoHidro& h, int64_t est);
+// The batch's queries live in the core (import/hidro/lote.h).
+using import::hidro::estacoesLote;
+using import::hidro::medicoesLote;
+using import::hidro::OpcoesCarga;
+using import::hidro::perfisLote;
 
 // ---- windows
 
