@@ -82,10 +82,7 @@ void responderArquivo(const QString& arquivo, QString* titulo, test::Mensagem* d
             d->reject();
             return;
         }
-        // selectFile() leaves the name field alone once it has the focus: type it there
-        d->selectFile(arquivo);
-        if (auto nome = d->findChild<QLineEdit*>("fileNameEdit")) nome->setText(arquivo);
-        static_cast<QDialog*>(d)->accept();
+        test::preencherArquivo(d, arquivo);
         if (depois) responderCaixa(depois);
     });
 }

@@ -8,7 +8,6 @@
 #include <QTableWidget>
 #include <QtTest>
 
-#include "dialogos.h"
 #include "modal.h"
 #include "testsupport.h"
 #include "ui/entry/EntradaComum.h"

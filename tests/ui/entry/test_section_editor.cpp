@@ -15,7 +15,6 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "dialogos.h"
 #include "modal.h"
 #include "telas.h"
 #include "testsupport.h"

@@ -10,7 +10,6 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include "dialogos.h"
 #include "modal.h"
 #include "telas.h"
 #include "testsupport.h"

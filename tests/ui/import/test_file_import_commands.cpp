@@ -18,19 +18,6 @@
 using namespace tarvo;
 using namespace tarvo::ui;
 
-namespace {
-// Answers the open dialog with a file.
-void escolherArquivo(const std::filesystem::path& file) {
-    test::quandoModal([file](QWidget* w) {
-        auto fd = qobject_cast<QFileDialog*>(w);
-        QVERIFY(fd);
-        auto edit = fd->findChild<QLineEdit*>("fileNameEdit");
-        QVERIFY(edit);
-        edit->setText(QString::fromStdString(file.string()));
-        QMetaObject::invokeMethod(fd, "accept");
-    });
-}
-} // namespace
 
 class TestFileImportCommands : public QObject {
     Q_OBJECT
@@ -52,7 +39,7 @@ void TestFileImportCommands::unknownCodeAsksForTheStationThenReportsTheCount() {
                           "16/04/20 13 140 50.5 0.70 80\r\n");
     auto w = TInicial::instance();
     QVERIFY(w->Hidrologiacop1->isEnabled());
-    escolherArquivo(file);
+    test::escolherArquivo(file);
     bool dialogSeen = false;
     QTimer::singleShot(100, [&] {
         test::quandoModal([&](QWidget* m) {
@@ -86,7 +73,7 @@ void TestFileImportCommands::badFileShowsTheLineAndClosesTheProgressWindow() {
     auto file = dir / "b.cop";
     test::writeFile(file, "4242\r\n15/03/98 12 135 48.30 0.62 77.90\r\n31/02/99 13 1 1 1 1\r\n");
     auto w = TInicial::instance();
-    escolherArquivo(file);
+    test::escolherArquivo(file);
     test::Mensagem m;
     QTimer::singleShot(100, [&] { test::responderMensagem(&m, QMessageBox::Ok); });
     test::guardaModais(12000);

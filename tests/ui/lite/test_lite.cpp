@@ -78,33 +78,6 @@ std::vector<double> numerosLocais(int64_t est) {
 }
 
 // Runs `f` on the first modal window of type T that shows within `ms`.
-template <typename T>
-void quandoJanela(std::function<void(T*)> f, int ms = 8000) {
-    auto timer = new QTimer;
-    auto relogio = std::make_shared<QElapsedTimer>();
-    relogio->start();
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, [timer, relogio, f, ms] {
-        auto w = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (w && w->isVisible()) {
-            timer->stop();
-            timer->deleteLater();
-            f(w);
-        } else if (relogio->elapsed() > ms) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start();
-}
-
-void escolherArquivo(const std::filesystem::path& arquivo) {
-    quandoJanela<QFileDialog>([arquivo](QFileDialog* fd) {
-        fd->findChild<QLineEdit*>("fileNameEdit")->setText(QString::fromStdString(arquivo.string()));
-        QMetaObject::invokeMethod(fd, "accept");
-    });
-}
-
 QAction* acaoMenu(QMenuBar* barra, const QString& menu, const QString& item) {
     for (QAction* a : barra->actions())
         if (a->text() == menu && a->menu())
@@ -305,11 +278,11 @@ private slots:
         TInicialLite w;
         QString titulo;
         bool graficos = false;
-        quandoJanela<TSelecionarEstacao>([&](TSelecionarEstacao* p) {
+        test::quandoDialogo<TSelecionarEstacao>([&](TSelecionarEstacao* p) {
             for (int i = 0; i < p->lstEstacao->topLevelItemCount(); ++i)
                 if (p->lstEstacao->topLevelItem(i)->text(0) == "2002")
                     p->lstEstacao->setCurrentItem(p->lstEstacao->topLevelItem(i));
-            quandoJanela<QDialog>([&](QDialog* d) {
+            test::quandoDialogo<QDialog>([&](QDialog* d) {
                 titulo = d->windowTitle();
                 graficos = d->findChild<TGraficos*>() != nullptr;
                 d->close();
@@ -476,14 +449,11 @@ private slots:
         test::writeFile(arquivo, "2001 texto\r\n15/03/98 12 135 48.30 0.62 77.90\r\n"
                                  "16/04/20 13 140 50.5 0.70 80\r\n");
         TInicialLite w;
-        escolherArquivo(arquivo);
-        QString texto;
-        quandoJanela<QMessageBox>([&](QMessageBox* box) {
-            texto = box->text();
-            box->button(QMessageBox::Ok)->click();
-        });
+        test::escolherArquivo(arquivo);
+        test::Mensagem msg;
+        test::responderMensagem(&msg, QMessageBox::Ok);
         w.Hidrologiacop1->trigger();
-        QCOMPARE(texto, QString("Total de registros inseridos: 2"));
+        QCOMPARE(msg.text, QString("Total de registros inseridos: 2"));
         QCOMPARE(numerosLocais(e->IdEstacao), (std::vector<double>{12, 13}));
     }
 
@@ -492,14 +462,14 @@ private slots:
         auto um = app().dm.estacaoPorCodigo(1001);
         QVERIFY(um);
         TInicialLite w;
-        escolherArquivo(hidro);
+        test::escolherArquivo(hidro);
         QString titulo;
         bool limpas = false;
-        quandoJanela<TMostrarEstacoesHidroLote>([&](TMostrarEstacoesHidroLote* d) {
+        test::quandoDialogo<TMostrarEstacoesHidroLote>([&](TMostrarEstacoesHidroLote* d) {
             titulo = d->windowTitle();
             QCOMPARE(d->lstEstacoes->topLevelItemCount(), 3);
             d->lstEstacoes->topLevelItem(0)->setCheckState(0, Qt::Checked);
-            quandoJanela<TfrmConfigImport>([&](TfrmConfigImport* o) {
+            test::quandoDialogo<TfrmConfigImport>([&](TfrmConfigImport* o) {
                 limpas = !o->chkNovo->isChecked() && !o->chkBruto->isChecked() &&
                          o->lblEstacao->text() == "1001";
                 o->chkPermanente->setChecked(true);
@@ -514,8 +484,8 @@ private slots:
         QCOMPARE(numerosLocais(um->IdEstacao), (std::vector<double>{2}));
 
         // the picker closed without "Ok": nothing changes
-        escolherArquivo(hidro);
-        quandoJanela<TMostrarEstacoesHidroLote>([](TMostrarEstacoesHidroLote* d) {
+        test::escolherArquivo(hidro);
+        test::quandoDialogo<TMostrarEstacoesHidroLote>([](TMostrarEstacoesHidroLote* d) {
             d->lstEstacoes->topLevelItem(0)->setCheckState(0, Qt::Checked);
             d->close();
         });
@@ -543,16 +513,13 @@ private slots:
             return true;
         };
         TInicialLite w;
-        escolherArquivo(hidro);
-        QString texto;
-        quandoJanela<QMessageBox>([&](QMessageBox* box) {
-            texto = box->text();
-            box->button(QMessageBox::Ok)->click();
-        });
+        test::escolherArquivo(hidro);
+        test::Mensagem msg;
+        test::responderMensagem(&msg, QMessageBox::Ok);
         w.Hidromdb1->trigger();
         passosLote() = salvo;
-        QVERIFY2(texto.startsWith("Já existe medida com esta numeração!"), qPrintable(texto));
-        QVERIFY2(texto.contains("20"), qPrintable(texto));
+        QVERIFY2(msg.text.startsWith("Já existe medida com esta numeração!"), qPrintable(msg.text));
+        QVERIFY2(msg.text.contains("20"), qPrintable(msg.text));
         QCOMPARE(configuradas, 1);  // the batch stopped there
         QCOMPARE(numerosLocais(dois->IdEstacao), antes);
     }
@@ -560,14 +527,11 @@ private slots:
     void tabelaDeRiosPeloMenu() {
         if (!temHidro) QSKIP("make_mdb.py absent");
         TInicialLite w;
-        escolherArquivo(hidro);
-        QString texto;
-        quandoJanela<QMessageBox>([&](QMessageBox* box) {
-            texto = box->text();
-            box->button(QMessageBox::Ok)->click();
-        });
+        test::escolherArquivo(hidro);
+        test::Mensagem msg;
+        test::responderMensagem(&msg, QMessageBox::Ok);
         w.TabeladeriosHidro1->trigger();
-        QCOMPARE(texto, QString("Dados atualizados!"));
+        QCOMPARE(msg.text, QString("Dados atualizados!"));
         auto rio = app().dm.rioPorId(10);
         QVERIFY(rio);
         QCOMPARE(QString::fromStdString(rio->Nome), QString("RIO A"));
@@ -582,15 +546,15 @@ private slots:
             d->bo_Ok->click();
         };
         // the station dialog cancelled: the batch ends, nothing is created
-        escolherArquivo(hidro);
+        test::escolherArquivo(hidro);
         QString titulo, codigo, nome;
         bool opcoes = false;
-        quandoJanela<TMostrarEstacoesHidroLote>([&](TMostrarEstacoesHidroLote* d) {
-            quandoJanela<TDigitarEstacao>([&](TDigitarEstacao* e) {
+        test::quandoDialogo<TMostrarEstacoesHidroLote>([&](TMostrarEstacoesHidroLote* d) {
+            test::quandoDialogo<TDigitarEstacao>([&](TDigitarEstacao* e) {
                 titulo = e->windowTitle();
                 codigo = e->EditEstacao->text();
                 nome = e->EditDescricao->text();
-                quandoJanela<TfrmConfigImport>([&](TfrmConfigImport* o) {
+                test::quandoDialogo<TfrmConfigImport>([&](TfrmConfigImport* o) {
                     opcoes = true;
                     o->close();
                 }, 1500);
@@ -607,10 +571,10 @@ private slots:
         QVERIFY(!app().dm.estacaoPorCodigo(1003));
 
         // confirmed with a river: created, then its measurements come
-        escolherArquivo(hidro);
-        quandoJanela<TMostrarEstacoesHidroLote>([&](TMostrarEstacoesHidroLote* d) {
-            quandoJanela<TDigitarEstacao>([&](TDigitarEstacao* e) {
-                quandoJanela<TfrmConfigImport>([&](TfrmConfigImport* o) {
+        test::escolherArquivo(hidro);
+        test::quandoDialogo<TMostrarEstacoesHidroLote>([&](TMostrarEstacoesHidroLote* d) {
+            test::quandoDialogo<TDigitarEstacao>([&](TDigitarEstacao* e) {
+                test::quandoDialogo<TfrmConfigImport>([&](TfrmConfigImport* o) {
                     o->chkNovo->setChecked(true);
                     o->chkBruto->setChecked(true);
                     o->bo_Ok->click();

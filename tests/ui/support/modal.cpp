@@ -4,6 +4,8 @@
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -66,6 +68,17 @@ bool esperar(const std::function<bool()>& cond, int ms) {
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     }
     return true;
+}
+
+void preencherArquivo(QFileDialog* d, const QString& arquivo) {
+    d->selectFile(arquivo);
+    if (auto nome = d->findChild<QLineEdit*>("fileNameEdit")) nome->setText(arquivo);
+    static_cast<QDialog*>(d)->accept(); // the file dialog's own accept
+}
+
+void escolherArquivo(const std::filesystem::path& arquivo, int timeoutMs) {
+    QString nome = QString::fromStdString(arquivo.string());
+    quandoDialogo<QFileDialog>([nome](QFileDialog* d) { preencherArquivo(d, nome); }, timeoutMs);
 }
 
 } // namespace tarvo::test

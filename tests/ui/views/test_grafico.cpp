@@ -174,10 +174,7 @@ void TestGrafico::marginsAndPictures() {
         auto* d = qobject_cast<QFileDialog*>(w);
         QVERIFY(d);
         QCOMPARE(d->windowTitle(), QString("Salvar gráfico Cota x Vazão"));
-        // selectFile() leaves the name field alone once it has the focus: type it there
-        d->selectFile(semExtensao);
-        if (auto* nome = d->findChild<QLineEdit*>("fileNameEdit")) nome->setText(semExtensao);
-        static_cast<QDialog*>(d)->accept(); // runs the file dialog's own accept
+        test::preencherArquivo(d, semExtensao);
     }, 50000);
     QVERIFY(g->salvarFigura("Salvar gráfico Cota x Vazão"));
     QImage bmp(semExtensao + ".bmp");

@@ -278,9 +278,7 @@ void TestGraficosScreen::axisTypesAndChartToSave() {
         QCOMPARE(d->windowTitle(), QString("Salvar gráfico Cota x Área"));
         auto f = qobject_cast<QFileDialog*>(d);
         QVERIFY(f);
-        f->selectFile(arquivo);
-        if (auto nome = d->findChild<QLineEdit*>("fileNameEdit")) nome->setText(arquivo);
-        static_cast<QDialog*>(f)->accept();
+        test::preencherArquivo(f, arquivo);
     }, 50000);
     w->mniSalvarFigura->trigger();
     QVERIFY(QFileInfo::exists(arquivo));
