@@ -274,7 +274,21 @@ std::optional<int64_t> TMostrarEstacoesHidro::estacaoSelecionada() const {
 
 void TMostrarEstacoesHidro::lstEstacoesClick() {
     auto it = lstEstacoes->currentItem();
-    if (!it || !hidro_ || !it->data(0, Qt::UserRole).isValid()) return;
+    if (!it || !hidro_) return;
+    if (!it->data(0, Qt::UserRole).isValid()) {
+        // the heading of the stations without river: no station
+        QSignalBlocker b1(lstMedidasHidro), b2(lstPerfis);
+        lstMedidasHidro->clear();
+        lstMedidas->clear();
+        lstPerfis->clear();
+        grupos_.clear();
+        perfis_.clear();
+        btnImportarMedicoes->setEnabled(false);
+        btnImportarSecao->setEnabled(false);
+        pnlEstacao->setText(QString::fromUtf8(h::kSemEstacaoSelecionada));
+        limparGrafico();
+        return;
+    }
     const auto& e = estacoes_[it->data(0, Qt::UserRole).toULongLong()];
     grupos_ = h::gruposDaEstacao(hidro_->ado_totalMedicoes(e.codigo));
     {
