@@ -4,6 +4,7 @@
 // program: libmdb trusts the usage map it is given).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "common/error.h"
@@ -85,6 +86,9 @@ TEST(HidroDanificado, RecusadoComONomeDaTabela) {
         {"página de dados ilegível",
          [&](std::string& b) { b[dadosMedicoes[1] * kPagina] = 0x00; },
          "está danificado (tabela ResumoDescarga: 300 linhas declaradas, "},
+        {"bloco zerado numa página de dados",  // libmdb reads all-NULL rows there
+         [&](std::string& b) { std::fill_n(b.begin() + long(dadosMedicoes[1] * kPagina + 1024), 512, '\0'); },
+         "(tabela ResumoDescarga: linha "},
         {"mapa numa linha inexistente",  // as the reproducer: libmdb dereferences an empty map
          [&](std::string& b) { b[verticais * kPagina + 55] = char(0xf0); },
          "está danificado (tabela PerfilTransversalVert: o mapa de páginas"},

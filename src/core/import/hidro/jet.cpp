@@ -308,8 +308,25 @@ int TabelaJet::coluna(const std::string& nome) const {
 uint64_t TabelaJet::linhasDeclaradas() const { return T(tabela_)->num_rows; }
 
 bool TabelaJet::proxima() {
-    if (mdb_fetch_row(T(tabela_)) != 0) {
+    MdbTableDef* t = T(tabela_);
+    if (mdb_fetch_row(t) != 0) {
         ++lidas_;
+        // The row just read is the previous one of the current data page.
+        // Its first bytes hold how many columns it has: none at all is what a
+        // zeroed block of the page leaves, and libmdb reads it as a row whose
+        // every field is NULL.
+        MdbHandle* m = t->entry->mdb;
+        const int rco = m->fmt->row_count_offset;
+        const unsigned linha = t->cur_row - 1;
+        const unsigned inicio = mdb_get_int16(m->pg_buf, rco + 2 + 2 * static_cast<int>(linha)) & 0x1fff;
+        const unsigned colunas = banco_->versaoJet() == 3 ? mdb_get_byte(m->pg_buf, static_cast<int>(inicio))
+                                                          : mdb_get_int16(m->pg_buf, static_cast<int>(inicio));
+        // (Fewer columns than the table has is sound: rows written before a
+        // column was added keep their old count.)
+        if (colunas == 0 && t->num_cols > 0)
+            throw Error(mensagemArquivoDanificado(banco_->arquivo(), nome_,
+                                                  "linha " + std::to_string(lidas_) +
+                                                      " ilegível, sem colunas"));
         return true;
     }
     // libmdb passes over a page it cannot read without a word: only the count

@@ -74,7 +74,9 @@ public:
 
     // Moves to the next row; false after the last. Throws tarvo::Error (see
     // mensagemArquivoDanificado) when the rows read at the end are not as
-    // many as the table declares: a damaged page was passed over.
+    // many as the table declares (a damaged page was passed over), or when a
+    // row has no columns at all (a zeroed block, which libmdb reads as a row
+    // of NULLs).
     bool proxima();
     // Value of a column of the current row.
     ValorJet valor(int coluna) const;
