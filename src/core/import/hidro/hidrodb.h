@@ -83,7 +83,7 @@ struct PerfilHidro {
     int64_t TotPontos = 0;
 };
 
-// One vertical of a profile (ado_secaoHidro).
+// One vertical of a profile (verticaisDoPerfil).
 struct VerticalHidro {
     std::optional<int64_t> RegistroID;
     std::optional<double> Distancia;
