@@ -158,8 +158,9 @@ private slots:
     // browser.
     void arquivoDanificadoPeloMenu() {
         auto d = test::sharedDir();
+        if (!d || !std::filesystem::exists(*d / "data" / "faults" / "mdb_damaged_usage_map.mdb"))
+            QSKIP("reproducer absent");
         auto arq = *d / "data" / "faults" / "mdb_damaged_usage_map.mdb";
-        if (!std::filesystem::exists(arq)) QSKIP("reproducer absent");
         auto w = TInicial::instance();
         test::escolherArquivo(arq);
         test::Mensagem m;
