@@ -21,7 +21,8 @@ const char* const kUso =
     "  tarvo hidro import-measurements FILE.mdb --data DIR --station CODE"
     " --situation Novo|Permanente|Importado --consistency Bruto|Consistido [--dry-run] [--json]\n"
     "    (--dry-run e --json como em tarvo import)\n"
-    "  tarvo hidro import-profile FILE.mdb --data DIR --station CODE --survey NUM\n"
+    "  tarvo hidro import-profile FILE.mdb --data DIR --station CODE --survey NUM"
+    " [--date dd/mm/yyyy] [--level 1|2]\n"
     "  tarvo hidro import-rivers FILE.mdb --data DIR";
 
 int64_t codigoEstacao(const ArgList& a) {
@@ -48,7 +49,8 @@ int stations(const std::vector<std::string>& args) {
             w.key("nome").value(e.nome);
             w.key("rio_codigo");
             if (e.RioCodigo) w.value(static_cast<long long>(*e.RioCodigo)); else w.null();
-            w.key("rio").value(e.NomeRio);
+            w.key("rio").value(e.rioDefinido ? e.NomeRio : std::string(kSemRioDefinido));
+            w.key("rio_definido").value(e.rioDefinido);
             w.key("medicoes").value(static_cast<long long>(e.TotalMedicoes));
             w.key("perfis").value(static_cast<long long>(e.TotalPontosSecao));
             w.key("grupos").beginArray();
@@ -70,6 +72,10 @@ int stations(const std::vector<std::string>& args) {
                 w.key("levantamento");
                 if (p.NumLevantamento) w.value(*p.NumLevantamento); else w.null();
                 w.key("pontos").value(static_cast<long long>(p.TotPontos));
+                w.key("nivel");
+                if (p.NivelConsistencia) w.value(static_cast<long long>(*p.NivelConsistencia)); else w.null();
+                w.key("registro");
+                if (p.RegistroID) w.value(static_cast<long long>(*p.RegistroID)); else w.null();
                 w.endObject();
             }
             w.endArray();
@@ -80,7 +86,8 @@ int stations(const std::vector<std::string>& args) {
         return 0;
     }
     for (auto& e : estacoes) {
-        out(std::to_string(e.codigo) + "\t" + e.nome + "\t" + e.NomeRio + "\t" +
+        out(std::to_string(e.codigo) + "\t" + e.nome + "\t" +
+            (e.rioDefinido ? e.NomeRio : std::string(kSemRioDefinido)) + "\t" +
             std::to_string(e.TotalMedicoes) + " medições\t" + std::to_string(e.TotalPontosSecao) +
             " perfis\n");
         for (auto& g : gruposDaEstacao(h.ado_totalMedicoes(e.codigo)))
@@ -90,7 +97,8 @@ int stations(const std::vector<std::string>& args) {
             out("  perfil\t" + situacaoPerfil(p) + "\t" + consistenciaPerfil(p) + "\t" +
                 textoData(p.Data) + "\tlev " +
                 (p.NumLevantamento ? shortest(*p.NumLevantamento) : std::string("-")) + "\t" +
-                std::to_string(p.TotPontos) + " pontos\n");
+                std::to_string(p.TotPontos) + " pontos\tregistro " +
+                (p.RegistroID ? std::to_string(*p.RegistroID) : std::string("-")) + "\n");
     }
     return 0;
 }
@@ -130,17 +138,28 @@ int importMeasurements(const std::vector<std::string>& args) {
 }
 
 int importProfile(const std::vector<std::string>& args) {
-    ArgList a(args, {"--data", "--station", "--survey"}, {});
+    ArgList a(args, {"--data", "--station", "--survey", "--date", "--level"}, {});
     const std::string& arquivo = a.at(1, "o arquivo .mdb");
     if (a.positional().size() > 2) throw UsageError("argumento a mais: " + a.positional()[2]);
     int64_t codigo = codigoEstacao(a);
     std::string t = a.required("--survey");
     auto lev = parseNumber(t);
     if (!lev) throw UsageError("número de levantamento inválido: " + t);
+    PedidoLevantamento pedido;
+    pedido.numero = *lev;
+    if (auto d = a.option("--date")) {
+        pedido.data = Date::fromDisplay(*d);
+        if (!pedido.data) throw UsageError("data inválida (use dd/mm/aaaa): " + *d);
+    }
+    if (auto n = a.option("--level")) {
+        if (*n != "1" && *n != "2")
+            throw UsageError("nível de consistência inválido: use 1 (bruto) ou 2 (consistido)");
+        pedido.nivel = *n == "1" ? 1 : 2;
+    }
     ArquivoHidro h = ArquivoHidro::abrir(arquivo);
     db::TDM dm;
     dm.open(a.required("--data"));
-    auto r = importaLevantamento(dm, h, codigo, *lev);
+    auto r = importaLevantamento(dm, h, codigo, pedido);
     avisaCriacao(r);
     out(r.mensagem + "\n");
     return 0;

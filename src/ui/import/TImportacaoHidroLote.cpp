@@ -67,7 +67,7 @@ void TMostrarEstacoesHidroLote::carregar(const std::vector<h::EstacaoHidro>& est
         auto it = new QTreeWidgetItem(lstEstacoes);
         it->setText(0, QString::number(e.codigo));
         it->setText(1, qs(e.nome));
-        it->setText(2, qs(e.NomeRio));
+        it->setText(2, e.rioDefinido ? qs(e.NomeRio) : QString::fromUtf8(h::kSemRioDefinido));
         it->setText(3, e.RioCodigo ? QString::number(*e.RioCodigo) : QString());
         it->setCheckState(0, Qt::Unchecked);
     }
@@ -154,16 +154,19 @@ TMostrarPerfisHidro::TMostrarPerfisHidro(QWidget* parent) : QDialog(parent) {
     l->addWidget(new QLabel(QStringLiteral("Escolha um perfil:"), this));
     grdPerfis = new QTableWidget(this);
     grdPerfis->setObjectName("grdPerfis");
-    grdPerfis->setColumnCount(3);
-    grdPerfis->setHorizontalHeaderLabels(
-        {QStringLiteral("Data"), QStringLiteral("Hora"), QStringLiteral("NumLevantamento")});
+    // Date, level and points tell apart the profiles that share a survey
+    // number (the raw and the consisted copies of a survey).
+    grdPerfis->setColumnCount(5);
+    grdPerfis->setHorizontalHeaderLabels({QStringLiteral("Data"), QStringLiteral("Hora"),
+                                          QStringLiteral("NumLevantamento"),
+                                          QStringLiteral("Nível"), QStringLiteral("#pto")});
     grdPerfis->setSelectionBehavior(QAbstractItemView::SelectRows);
     grdPerfis->setSelectionMode(QAbstractItemView::SingleSelection);
     grdPerfis->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdPerfis->verticalHeader()->hide();
     l->addWidget(grdPerfis);
     bo_Ok = botaoConfirma(this, l, QStringLiteral("   &Ok"), &confirmado, true);
-    setFixedSize(300, 300);
+    setFixedSize(460, 300);
 }
 
 void TMostrarPerfisHidro::carregar(const std::vector<h::PerfilHidro>& perfis) {
@@ -182,6 +185,13 @@ void TMostrarPerfisHidro::carregar(const std::vector<h::PerfilHidro>& perfis) {
         grdPerfis->setItem(r, 1, new QTableWidgetItem(hora));
         grdPerfis->setItem(r, 2, new QTableWidgetItem(p.NumLevantamento ? fmtNumber(*p.NumLevantamento, 0)
                                                                          : QString()));
+        QString nivel;
+        if (p.NivelConsistencia)
+            nivel = QStringLiteral("%1 (%2)")
+                        .arg(*p.NivelConsistencia)
+                        .arg(qs(h::consistenciaPerfil(p)));
+        grdPerfis->setItem(r, 3, new QTableWidgetItem(nivel));
+        grdPerfis->setItem(r, 4, new QTableWidgetItem(QString::number(p.TotPontos)));
     }
     if (!perfis.empty()) grdPerfis->selectRow(0);
 }
@@ -189,8 +199,8 @@ void TMostrarPerfisHidro::carregar(const std::vector<h::PerfilHidro>& perfis) {
 void TMostrarPerfisHidro::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     confirmado = false;
-    const int larguras[] = {76, 76, 78};
-    for (int c = 0; c < 3; ++c) grdPerfis->setColumnWidth(c, larguras[c]);
+    const int larguras[] = {76, 56, 100, 100, 50};
+    for (int c = 0; c < 5; ++c) grdPerfis->setColumnWidth(c, larguras[c]);
 }
 
 // ---------------------------------------------------------------- the batch

@@ -51,7 +51,7 @@ HidroSpec spec() {
     s.perfil(P{52, 100, "8", q("2002-01-01")});
     s.perfil(P{53, 100, NUL, q("2003-01-01")});
     s.perfil(P{60, 200, "1"});
-    s.vertical(50, 20, 400).vertical(50, 0, 500).vertical(51, 10, 300);
+    s.vertical(50, 20, 400).vertical(50, 0, 500).vertical(50, 20, 410).vertical(51, 10, 300);
     s.vertical(52, 1, 1).vertical(52, 2, 2);
     s.vertical(53, 3, 33);
     s.vertical(60, 0, 0);
@@ -277,44 +277,151 @@ TEST(HidroImportacao, PerfilSubstituiOsPontos) {
     int64_t outra = l.estacao(555);
     l.ponto(outra, 1);
 
+    // In stored order, the points of the station as "X/Y/Perfil".
+    auto pontos = [&](int64_t est) {
+        std::vector<std::string> r;
+        auto st = l.dm.db().prepare(
+            "SELECT X, Y, Perfil FROM Ponto WHERE Estacao = ? ORDER BY IdPonto");
+        st.bind(1, static_cast<double>(est));
+        while (st.step())
+            r.push_back(st.getText(0) + "/" + st.getText(1) + "/" + st.getText(2));
+        return r;
+    };
+
     auto perfis = h.ado_perfisHidro(100);
     ASSERT_EQ(perfis.size(), 4u);
     std::vector<int> progresso;
     HidroHooks hooks;
     hooks.progress = [&](int p) { progresso.push_back(p); };
-    // Survey 7 is made of two profiles (50 and 51), read together.
+    // Survey 7 has two profiles (50 and 51): the chosen one comes alone, in
+    // distance order, the two verticals at 20 m in their order in the file.
     auto r = importaPerfil(l.dm, h, 100, perfis[0], hooks);
     EXPECT_EQ(r.inseridos, 3);
     EXPECT_EQ(r.mensagem, "Total de registros para a secao 100 " + kNomeLongo + ": 3");
     EXPECT_EQ(progresso, (std::vector<int>{33, 66, 100}));
-    auto p = l.dm.qu_ponto1(id);
-    ASSERT_EQ(p.size(), 3u);
-    const double x[] = {0, 10, 20}, y[] = {500, 300, 400}, perfil[] = {50, 51, 50};
-    for (size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(p[i].X, x[i]);
-        EXPECT_EQ(p[i].Y, y[i]);
-        EXPECT_EQ(p[i].Perfil, perfil[i]);
-    }
-    EXPECT_EQ(l.dm.qu_ponto1(outra).size(), 1u);
+    EXPECT_EQ(pontos(id), (std::vector<std::string>{"0.0/500.0/50.0", "20.0/400.0/50.0",
+                                                    "20.0/410.0/50.0"}));
+    EXPECT_EQ(pontos(outra).size(), 1u);
 
-    // Another survey replaces them all.
-    importaLevantamento(l.dm, h, 100, 8);
-    ASSERT_EQ(l.dm.qu_ponto1(id).size(), 2u);
-    EXPECT_EQ(l.dm.qu_ponto1(id)[0].Perfil, 52.0);
+    // By survey number, narrowed by date when the number is shared.
+    PedidoLevantamento p8{8, {}, {}};
+    importaLevantamento(l.dm, h, 100, p8);
+    EXPECT_EQ(pontos(id), (std::vector<std::string>{"1.0/1.0/52.0", "2.0/2.0/52.0"}));
+    PedidoLevantamento p7{7, Date{2001, 1, 2}, {}};
+    EXPECT_EQ(importaLevantamento(l.dm, h, 100, p7).inseridos, 1);
+    EXPECT_EQ(pontos(id), (std::vector<std::string>{"10.0/300.0/51.0"}));
 
     // A profile without survey number brings its own verticals.
     auto r3 = importaPerfil(l.dm, h, 100, perfis[3]);
     EXPECT_EQ(r3.inseridos, 1);
-    EXPECT_EQ(l.dm.qu_ponto1(id)[0].Perfil, 53.0);
+    EXPECT_EQ(pontos(id), (std::vector<std::string>{"3.0/33.0/53.0"}));
 
-    // A survey number the station does not have is refused with the list.
-    try {
-        importaLevantamento(l.dm, h, 100, 9);
-        ADD_FAILURE();
-    } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find("Levantamentos disponíveis: 7, 8."),
-                  std::string::npos)
-            << e.what();
+    // A number shared by two profiles, or one the station lacks, is refused
+    // with the candidates, and nothing changes.
+    const std::string antes = l.retrato();
+    struct Caso { PedidoLevantamento pedido; std::string texto; };
+    const Caso recusas[] = {
+        {{7, {}, {}},
+         "tem 2 perfis do levantamento 7; indique a data e o nível de consistência do que"
+         " deve ser importado:\n"
+         "- 01/01/2001, nível 2 (Consistido), levantamento 7, 3 pontos, registro 50\n"
+         "- 02/01/2001, nível 2 (Consistido), levantamento 7, 1 ponto, registro 51\n"},
+        {{9, {}, {}}, "não tem perfil do levantamento 9. Perfis disponíveis:\n- 01/01/2001"},
+        {{7, {}, 1}, "não tem perfil do levantamento 7 de nível 1. Perfis disponíveis:"},
+    };
+    for (auto& c : recusas) {
+        try {
+            importaLevantamento(l.dm, h, 100, c.pedido);
+            ADD_FAILURE() << c.texto;
+        } catch (const Error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.texto), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(l.retrato(), antes);
+    }
+}
+
+// Choosing the survey: the number alone, or with date and level, must name
+// exactly one profile (the real raw and consisted copies share number and
+// date).
+TEST(HidroImportacao, EscolhaDoLevantamento) {
+    auto perfil = [](int64_t reg, std::optional<double> num, Date data, int64_t nivel) {
+        PerfilHidro p;
+        p.RegistroID = reg;
+        p.NumLevantamento = num;
+        p.Data = data;
+        p.NivelConsistencia = nivel;
+        p.TotPontos = 74;
+        return p;
+    };
+    const Date d97{1997, 8, 15};
+    const std::vector<PerfilHidro> perfis = {
+        perfil(81, 3, d97, 1), perfil(92, 3, d97, 2), perfil(93, 2, Date{1996, 6, 21}, 2),
+        perfil(94, 3, Date{1998, 1, 1}, 2), perfil(95, std::nullopt, d97, 1)};
+    EXPECT_EQ(descricaoPerfil(perfis[0]),
+              "15/08/1997, nível 1 (Bruto), levantamento 3, 74 pontos, registro 81");
+
+    struct Caso {
+        PedidoLevantamento pedido;
+        std::vector<int64_t> registros;
+    };
+    const Caso casos[] = {
+        {{2, {}, {}}, {93}},                       // unique by number
+        {{3, {}, {}}, {81, 92, 94}},               // several: the candidates
+        {{3, d97, {}}, {81, 92}},                  // date alone: raw and consisted
+        {{3, d97, 1}, {81}},
+        {{3, d97, 2}, {92}},
+        {{3, {}, 2}, {92, 94}},
+        {{3, Date{1997, 8, 16}, {}}, {}},          // no match
+        {{2, {}, 1}, {}},
+        {{4, {}, {}}, {}},
+    };
+    for (auto& c : casos) {
+        std::vector<int64_t> r;
+        for (auto& p : candidatosLevantamento(perfis, c.pedido)) r.push_back(*p.RegistroID);
+        EXPECT_EQ(r, c.registros) << "levantamento " << c.pedido.numero;
+    }
+}
+
+// A vertical without distance or elevation cannot be placed in the section:
+// the copy is refused, naming the survey and its record, and nothing changes
+// (no point stored as 0, none left out, no station created).
+TEST(HidroImportacao, VerticalSemDistanciaOuCota) {
+    SKIP_WITHOUT_MAKE_MDB();
+    TempDir tmp;
+    HidroSpec s = spec();
+    using P = HidroSpec::Perf;
+    s.perfil(P{70, 100, "30", q("2004-06-07")}).perfil(P{71, 100, "31", q("2004-06-08")});
+    s.vertical(70, 0, 10).vertical(70, 5, 4);
+    s.tabela("PerfilTransversalVert").linhas.push_back({"70", NUL, "3"});
+    s.vertical(71, 0, 10);
+    s.tabela("PerfilTransversalVert").linhas.push_back({"71", "8", NUL});
+    s.tabela("PerfilTransversalVert").linhas.push_back({"71", "9", NUL});
+    auto h = ArquivoHidro::abrir(s.build(tmp).string());
+    Local l;
+    const std::string antes = l.retrato();
+    struct Caso { int64_t registro; std::string texto; };
+    const Caso casos[] = {
+        {70, "perfil de 07/06/2004, nível 2 (Consistido), levantamento 30, 3 pontos, registro 70:"
+             " 1 vertical sem distância ou sem cota."},
+        {71, "levantamento 31, 3 pontos, registro 71: 2 verticais sem distância ou sem cota."},
+    };
+    for (auto& c : casos) {
+        auto perfil = h.perfil(c.registro);
+        ASSERT_TRUE(perfil);
+        for (int lote = 0; lote < 2; ++lote) {
+            try {
+                if (lote)
+                    importaListaVerticais(l.dm, h, 100, h.verticaisDoPerfil(c.registro));
+                else
+                    importaPerfil(l.dm, h, 100, *perfil);
+                ADD_FAILURE() << c.registro;
+            } catch (const Error& e) {
+                EXPECT_NE(std::string(e.what()).find(c.texto), std::string::npos) << e.what();
+                EXPECT_NE(std::string(e.what()).find("nenhum dado foi alterado"),
+                          std::string::npos);
+            }
+            EXPECT_EQ(l.retrato(), antes);
+        }
     }
 }
 
@@ -337,7 +444,7 @@ TEST(HidroImportacao, PerfilSemVerticaisOuEstacaoSemPerfis) {
     EXPECT_EQ(l.retrato(), antes);
 
     // A station without profiles: the message, and the station is created.
-    auto r2 = importaLevantamento(l.dm, h, 400, 1);
+    auto r2 = importaLevantamento(l.dm, h, 400, PedidoLevantamento{1, {}, {}});
     EXPECT_EQ(r2.mensagem, kMsgSemPerfis);
     EXPECT_EQ(r2.caption, "");
     EXPECT_TRUE(r2.estacaoCriada);
@@ -397,8 +504,22 @@ TEST(HidroImportacao, LinhaDeComando) {
         {"hidro import-measurements '" + arq + "' --data '" + dados +
              "' --station 300 --situation Novo --consistency Bruto",
          0, "gravada como nº 4, número repetido (já é de registro 8)."},
-        {"hidro import-profile '" + arq + "' --data '" + dados + "' --station 100 --survey 7", 0,
-         "Total de registros para a secao 100 " + kNomeLongo + ": 3"},
+        {"hidro import-profile '" + arq + "' --data '" + dados + "' --station 100 --survey 7", 1,
+         "tem 2 perfis do levantamento 7"},
+        {"hidro import-profile '" + arq + "' --data '" + dados +
+             "' --station 100 --survey 7 --date 01/01/2001 --level 2",
+         0, "Total de registros para a secao 100 " + kNomeLongo + ": 3"},
+        {"hidro import-profile '" + arq + "' --data '" + dados +
+             "' --station 100 --survey 7 --date 01/01/2001 --level 1",
+         1, "não tem perfil do levantamento 7 de 01/01/2001 de nível 1"},
+        {"hidro import-profile '" + arq + "' --data '" + dados +
+             "' --station 100 --survey 7 --level 3",
+         2, ""},
+        {"hidro import-profile '" + arq + "' --data '" + dados +
+             "' --station 100 --survey 7 --date 2001-01-01",
+         2, ""},
+        {"hidro stations '" + arq + "'", 0, "200\tSEM RIO NO HIDRO\tsem rio definido"},
+        {"hidro stations '" + arq + "' --json", 0, "\"rio\":\"sem rio definido\",\"rio_definido\":false"},
         {"hidro import-rivers '" + arq + "' --data '" + dados + "'", 0, "Dados atualizados!"},
         {"hidro import-rivers /etc/hostname --data '" + dados + "'", 1,
          "não é um banco de dados do MS Access"},

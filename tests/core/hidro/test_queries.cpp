@@ -76,19 +76,29 @@ TEST(HidroConsultas, EstacoesOferecidasEContagens) {
     TempDir dir;
     auto h = ArquivoHidro::abrir(specPerfis().build(dir).string());
     auto est = h.ado_estacaoHidro();
-    // Only 100 is offered: 200 has only duplicates, 300 no river in Rio,
-    // 400 no measurements; 500 has measurements (removed ones count here).
-    ASSERT_EQ(est.size(), 2u);
+    // 200 has only duplicates and 400 no measurements: not offered. 300's
+    // river is not in Rio: offered all the same, marked so. 500 has
+    // measurements (removed ones count here).
+    ASSERT_EQ(est.size(), 3u);
     EXPECT_EQ(est[0].codigo, 100);
     EXPECT_EQ(est[0].nome, "PONTE NOVA");
     EXPECT_EQ(est[0].NomeRio, "RIO GRANDE");
     EXPECT_EQ(est[0].RioCodigo, 9000);
+    EXPECT_TRUE(est[0].rioDefinido);
     EXPECT_EQ(est[0].TotalMedicoes, 9);       // 10 rows less the duplicate
     EXPECT_EQ(est[0].TotalPontosSecao, 7);    // every profile, removed and duplicate too
     EXPECT_EQ(est[0].icone(), 2);
-    EXPECT_EQ(est[1].codigo, 500);
-    EXPECT_EQ(est[1].TotalPontosSecao, 0);
-    EXPECT_EQ(est[1].icone(), 1);
+    EXPECT_EQ(est[1].codigo, 300);
+    EXPECT_FALSE(est[1].rioDefinido);
+    EXPECT_EQ(est[1].RioCodigo, 9999);
+    EXPECT_EQ(est[1].NomeRio, "");
+    EXPECT_EQ(est[1].TotalMedicoes, 1);
+    EXPECT_EQ(est[2].codigo, 500);
+    EXPECT_TRUE(est[2].rioDefinido);
+    EXPECT_EQ(est[2].TotalPontosSecao, 0);
+    EXPECT_EQ(est[2].icone(), 1);
+    EXPECT_FALSE(h.estacao(300)->rioDefinido);
+    EXPECT_TRUE(h.estacao(100)->rioDefinido);
 }
 
 TEST(HidroConsultas, GruposDaEstacao) {
@@ -182,17 +192,29 @@ TEST(HidroConsultas, PerfisESecao) {
     EXPECT_EQ(perfis[1].Observacoes, "levantamento de teste");
     EXPECT_FALSE(perfis[3].NumLevantamento);
 
-    // Both profiles of survey 1 are read together, in distance order.
-    auto v = h.ado_secaoHidro(100, 1);
-    std::vector<double> x;
-    for (auto& p : v) x.push_back(p.Distancia.value_or(-1));
-    EXPECT_EQ(x, (std::vector<double>{0, 2, 5, 7, 10}));
-    EXPECT_EQ(v[1].RegistroID, 12);
-    EXPECT_EQ(v[1].Cota, 480.0);
-    // The survey number belongs to the station: 400's survey 1 stays apart.
-    EXPECT_EQ(h.ado_secaoHidro(400, 1).size(), 2u);
-    // A profile without survey number is read by its own record.
-    EXPECT_EQ(h.verticaisDoPerfil(17).size(), 2u);
+    // Survey 1 has a raw (11) and a consisted (12) profile: each is listed
+    // and read on its own, in distance order.
+    EXPECT_EQ(perfis[1].RegistroID, 11);
+    EXPECT_EQ(perfis[2].RegistroID, 12);
+    auto distancias = [&](int64_t reg) {
+        std::vector<double> x;
+        for (auto& p : h.verticaisDoPerfil(reg)) {
+            EXPECT_EQ(p.RegistroID, reg);
+            x.push_back(p.Distancia.value_or(-1));
+        }
+        return x;
+    };
+    EXPECT_EQ(distancias(11), (std::vector<double>{0, 5, 10}));
+    EXPECT_EQ(distancias(12), (std::vector<double>{2, 7}));
+    EXPECT_EQ(h.verticaisDoPerfil(12)[0].Cota, 480.0);
+    EXPECT_EQ(distancias(17), (std::vector<double>{1, 3}));
+    EXPECT_EQ(distancias(41), (std::vector<double>{0, 1}));
+    // A profile by record, with its number of verticals.
+    auto p12 = h.perfil(12);
+    ASSERT_TRUE(p12);
+    EXPECT_EQ(p12->TotPontos, 2);
+    EXPECT_EQ(p12->NivelConsistencia, 2);
+    EXPECT_FALSE(h.perfil(999));
     EXPECT_TRUE(h.ado_perfisHidro(500).empty());
 }
 

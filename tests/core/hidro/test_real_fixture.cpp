@@ -27,14 +27,17 @@ TEST(HidroFixture, ConsultasEImportacoes) {
     auto h = ArquivoHidro::abrir(*f);
     EXPECT_EQ(h.versaoJet(), 4);
 
-    // 37340000's river is missing from Rio: not offered.
+    // 37340000's river is missing from Rio: offered all the same.
     auto est = h.ado_estacaoHidro();
-    ASSERT_EQ(est.size(), 2u);
+    ASSERT_EQ(est.size(), 3u);
     EXPECT_EQ(est[0].codigo, 14911000);
-    EXPECT_EQ(est[1].codigo, 58110002);
-    EXPECT_EQ(est[1].nome, "JACAREÍ");
-    EXPECT_EQ(est[1].NomeRio, "RIO PARAÍBA DO SUL");
-    EXPECT_EQ(est[1].TotalMedicoes, 200);  // 202 rows, 2 flagged repeated
+    EXPECT_EQ(est[1].codigo, 37340000);
+    EXPECT_FALSE(est[1].rioDefinido);
+    EXPECT_EQ(est[1].RioCodigo, 37300000);
+    EXPECT_EQ(est[2].codigo, 58110002);
+    EXPECT_EQ(est[2].nome, "JACAREÍ");
+    EXPECT_EQ(est[2].NomeRio, "RIO PARAÍBA DO SUL");
+    EXPECT_EQ(est[2].TotalMedicoes, 200);  // 202 rows, 2 flagged repeated
 
     auto t = h.ado_totalMedicoes(58110002);
     EXPECT_EQ(t.TotalNovoBruto, 85);
@@ -110,4 +113,56 @@ TEST(HidroFixture, ConsultasEImportacoes) {
             ++vinteCinco;
     EXPECT_EQ(vinteCinco, 2u);
     EXPECT_EQ(dm.qu_ponto1(r.idEstacao).size(), antes);
+}
+
+// Survey 3 of Jacareí (15/08/1997) exists raw and consisted, with the same
+// number and date and 74 verticals each: one is imported, never both (148
+// points, the two copies 25.69 m apart).
+TEST(HidroFixture, UmLevantamentoDeCadaVez) {
+    auto f = fixture();
+    if (!f) GTEST_SKIP() << "hidro_fixture.mdb absent";
+    auto h = ArquivoHidro::abrir(*f);
+    PedidoLevantamento pedido{3, Date{1997, 8, 15}, {}};
+    auto candidatos = candidatosLevantamento(h.ado_perfisHidro(58110002), pedido);
+    ASSERT_EQ(candidatos.size(), 2u);
+    tarvo::test::TempDir dir;
+    db::TDM dm;
+    dm.open(dir.path());
+    EXPECT_THROW(importaLevantamento(dm, h, 58110002, pedido), Error);
+    EXPECT_TRUE(dm.qu_estacao1().empty());
+
+    for (int64_t nivel : {1, 2}) {
+        pedido.nivel = nivel;
+        auto r = importaLevantamento(dm, h, 58110002, pedido);
+        EXPECT_EQ(r.inseridos, 74);
+        auto p = dm.qu_ponto1(r.idEstacao);
+        ASSERT_EQ(p.size(), 74u);
+        const double registro = nivel == 1 ? 81 : 92;
+        for (auto& x : p) EXPECT_EQ(x.Perfil, registro);
+    }
+}
+
+// The damaged reproducer: libmdb crashes on its usage map; the command says
+// the file is damaged and ends with status 1.
+TEST(HidroFixture, ArquivoDanificadoNaLinhaDeComando) {
+    auto d = tarvo::test::sharedDir();
+    if (!d) GTEST_SKIP() << "shared data absent";
+    auto arq = *d / "data" / "faults" / "mdb_damaged_usage_map.mdb";
+    if (!std::filesystem::exists(arq)) GTEST_SKIP() << "reproducer absent";
+    tarvo::test::TempDir dir;
+    const std::string tool = tarvo::test::tarvoTool().string();
+    std::string out;
+    ASSERT_EQ(tarvo::test::runCommand("'" + tool + "' init '" + dir.path().string() + "'", &out), 0);
+    for (std::string args : {"hidro stations '" + arq.string() + "'",
+                             "hidro import-profile '" + arq.string() + "' --data '" +
+                                 dir.path().string() + "' --station 58110002 --survey 3 --level 1",
+                             "hidro import-rivers '" + arq.string() + "' --data '" +
+                                 dir.path().string() + "'"}) {
+        out.clear();
+        int rc = tarvo::test::runCommand("'" + tool + "' " + args + " 2>&1", &out);
+        EXPECT_EQ(rc, 1) << args << "\n" << out;
+        EXPECT_NE(out.find("O arquivo \"" + arq.string() + "\" está danificado (tabela "),
+                  std::string::npos)
+            << out;
+    }
 }

@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -14,6 +15,7 @@
 #include "testsupport.h"
 #include "ui/import/hidro/TMostrarEstacoesHidro.h"
 #include "ui/shell/AppContext.h"
+#include "ui/shell/TInicial.h"
 #include "ui/views/Grafico.h"
 
 using namespace tarvo;
@@ -54,7 +56,14 @@ private slots:
         abrir(fixture);
         auto w = TMostrarEstacoesHidro::instance();
         QCOMPARE(w->windowTitle(), QString::fromStdString(fixture));
-        QCOMPARE(w->lstEstacoes->topLevelItemCount(), 2);  // 37340000 has no river in Rio
+        // 37340000's river is not in Rio: listed last, under a heading row.
+        QCOMPARE(w->lstEstacoes->topLevelItemCount(), 3);
+        auto semRio = w->lstEstacoes->topLevelItem(2);
+        QCOMPARE(semRio->text(0), QString("sem rio definido"));
+        QVERIFY(!(semRio->flags() & Qt::ItemIsSelectable));
+        QCOMPARE(semRio->childCount(), 1);
+        QCOMPARE(semRio->child(0)->text(0), QString("37340000"));
+        QVERIFY(semRio->isExpanded());
         QCOMPARE(w->pnlEstacao->text(), QString("    Sem estacao selecionada"));
         QVERIFY(!w->btnImportarMedicoes->isEnabled());
         QVERIFY(!w->btnImportarSecao->isEnabled());
@@ -92,7 +101,19 @@ private slots:
         QCOMPARE(w->lstPerfis->topLevelItemCount(), 1);
         QCOMPARE(w->rcSecao->model().size(), size_t(0));
 
+        // The station without river is chosen like the others; its heading
+        // is no station.
+        w->lstEstacoes->setCurrentItem(semRio->child(0));
+        QCOMPARE(w->pnlEstacao->text(), QString("   37340000 ESTAÇÃO 37340000 (NOME NÃO INFORMADO)"));
+        QCOMPARE(w->lstPerfis->topLevelItemCount(), 60);
+        w->lstEstacoes->setCurrentItem(semRio);
+        QVERIFY(!w->estacaoSelecionada());
+        QCOMPARE(w->pnlEstacao->text(), QString("    Sem estacao selecionada"));
+        QCOMPARE(w->lstPerfis->topLevelItemCount(), 0);
+        QVERIFY(!w->btnImportarSecao->isEnabled());
+
         // A new opening starts with empty lists and chart.
+        w->lstEstacoes->setCurrentItem(linha(w->lstEstacoes, "14911000"));
         w->lstPerfis->setCurrentItem(w->lstPerfis->topLevelItem(0));
         QVERIFY(w->rcSecao->model().size() > 0);
         w->hide();
@@ -101,6 +122,58 @@ private slots:
         QCOMPARE(w->lstPerfis->topLevelItemCount(), 0);
         QCOMPARE(w->rcSecao->model().size(), size_t(0));
         QVERIFY(!w->lstEstacoes->currentItem());
+    }
+
+    // Survey 3 of Jacareí (15/08/1997) exists raw and consisted: two rows,
+    // each drawn and imported on its own (74 points, not 148).
+    void umaLinhaPorLevantamento() {
+        abrir(fixture);
+        auto w = TMostrarEstacoesHidro::instance();
+        w->lstEstacoes->setCurrentItem(linha(w->lstEstacoes, "58110002"));
+        w->pagDados->setCurrentIndex(1);
+        std::vector<QTreeWidgetItem*> lev3;
+        for (int i = 0; i < w->lstPerfis->topLevelItemCount(); ++i) {
+            auto it = w->lstPerfis->topLevelItem(i);
+            if (it->text(2) == "15/08/1997" && it->text(3) == "3") lev3.push_back(it);
+        }
+        QCOMPARE(lev3.size(), size_t(2));
+        QCOMPARE(lev3[0]->text(1) + "|" + lev3[0]->text(4), QString("Bruto|74"));
+        QCOMPARE(lev3[1]->text(1) + "|" + lev3[1]->text(4), QString("Consistido|74"));
+
+        test::guardaModais(20000);
+        for (auto [it, registro] : {std::pair{lev3[1], 92.0}, std::pair{lev3[0], 81.0}}) {
+            w->lstPerfis->setCurrentItem(it);
+            QCOMPARE(w->rcSecao->model().size(), size_t(74));
+            test::Mensagem total;
+            test::responderMensagem(&total, QMessageBox::Ok);
+            w->btnImportarSecao->click();
+            QCOMPARE(total.text, QString("Total de registros para a secao 58110002 JACAREÍ: 74"));
+            auto e = app().dm.estacaoPorCodigo(58110002);
+            QVERIFY(e);
+            auto pts = app().dm.qu_ponto1(e->IdEstacao);
+            QCOMPARE(pts.size(), size_t(74));
+            for (auto& p : pts) QCOMPARE(p.Perfil.value_or(0), registro);
+        }
+    }
+
+    // A damaged file: the command shows why in a message box and opens no
+    // browser.
+    void arquivoDanificadoPeloMenu() {
+        auto d = test::sharedDir();
+        if (!d || !std::filesystem::exists(*d / "data" / "faults" / "mdb_damaged_usage_map.mdb"))
+            QSKIP("reproducer absent");
+        auto arq = *d / "data" / "faults" / "mdb_damaged_usage_map.mdb";
+        auto w = TInicial::instance();
+        test::escolherArquivo(arq);
+        test::Mensagem m;
+        QTimer::singleShot(100, [&] { test::responderMensagem(&m, QMessageBox::Ok); });
+        test::guardaModais(12000);
+        w->Hidromdb2->trigger();
+        QVERIFY(m.vista);
+        QVERIFY2(m.text.startsWith("O arquivo \"" + QString::fromStdString(arq.string()) +
+                                   "\" está danificado (tabela "),
+                 qPrintable(m.text));
+        QVERIFY(!TMostrarEstacoesHidro::instance()->isVisible());
     }
 
     // On a small file built here, with a group that repeats a number.

@@ -128,6 +128,12 @@ private slots:
         // profiles: 1001 has one with verticals, 1002 none
         s.perfil({501, 1001, "3"}).vertical(501, 0, 500).vertical(501, 10.5, 120).vertical(501, 20, 480);
         s.perfil({502, 1002, "1"});
+        // 1005, profiles only: survey 4 raw and consisted, same number and date
+        s.estacao(1005, "POSTO CINCO", "10");
+        { test::HidroSpec::Perf p{503, 1005, "4"}; p.nivel = 1; s.perfil(p); }
+        s.perfil({504, 1005, "4"});
+        s.vertical(503, 0, 50).vertical(503, 8, 40);
+        s.vertical(504, 0, 52).vertical(504, 4, 30).vertical(504, 8, 41);
         hidro = s.build(dir);
         temHidro = true;
     }
@@ -351,9 +357,14 @@ private slots:
         if (!temHidro) QSKIP("make_mdb.py absent");
         auto a = h::ArquivoHidro::abrir(hidro.string());
         auto e = estacoesLote(a);
-        QCOMPARE(e.size(), size_t(3));  // 1004's river is not in the river table
+        QCOMPARE(e.size(), size_t(5));
         QCOMPARE(e[0].codigo, int64_t(1001));
         QCOMPARE(QString::fromStdString(e[0].NomeRio), QString("RIO A"));
+        QCOMPARE(e[3].codigo, int64_t(1004));  // its river is not in the river table
+        QVERIFY(!e[3].rioDefinido);
+        TMostrarEstacoesHidroLote picker;
+        picker.carregar(e);
+        QCOMPARE(picker.lstEstacoes->topLevelItem(3)->text(2), QString("sem rio definido"));
         QCOMPARE(perfisLote(a, 1001).size(), size_t(1));
         QVERIFY(perfisLote(a, 1002).empty());  // a profile without verticals is not offered
     }
@@ -449,6 +460,42 @@ private slots:
         QVERIFY(!app().dm.estacaoPorCodigo(1003));
     }
 
+    // Two profiles share survey number and date: the picker tells them apart
+    // by level and points, and the picked one alone is imported.
+    void loteDeSecaoComLevantamentosIrmaos() {
+        if (!temHidro) QSKIP("make_mdb.py absent");
+        auto salvo = passosLote();
+        QStringList cabecalho, linhas;
+        passosLote().escolherEstacoes = [](TMostrarEstacoesHidroLote& d) {
+            d.marcar(4, true);  // 1005
+            return true;
+        };
+        passosLote().escolherPerfil = [&](TMostrarPerfisHidro& d) {
+            for (int c = 0; c < d.grdPerfis->columnCount(); ++c)
+                cabecalho << d.grdPerfis->horizontalHeaderItem(c)->text();
+            for (int r = 0; r < d.grdPerfis->rowCount(); ++r) {
+                QStringList l;
+                for (int c = 0; c < d.grdPerfis->columnCount(); ++c)
+                    if (c != 1) l << d.grdPerfis->item(r, c)->text();  // not the time
+                linhas << l.join('|');
+            }
+            d.grdPerfis->selectRow(1);
+            return true;
+        };
+        passosLote().novaEstacao = [](const h::EstacaoHidro& e) -> std::optional<int64_t> {
+            return novaEstacao(e.codigo, "nova");
+        };
+        ImportaDadosSecaoMDBLote(nullptr, QString::fromStdString(hidro.string()), [](int) {});
+        passosLote() = salvo;
+        QCOMPARE(cabecalho, QStringList({"Data", "Hora", "NumLevantamento", "Nível", "#pto"}));
+        QCOMPARE(linhas, QStringList({"10/05/2019|4|1 (Bruto)|2", "10/05/2019|4|2 (Consistido)|3"}));
+        auto cinco = app().dm.estacaoPorCodigo(1005);
+        QVERIFY(cinco);
+        auto pts = app().dm.qu_ponto1(cinco->IdEstacao);
+        QCOMPARE(pts.size(), size_t(3));
+        for (auto& p : pts) QCOMPARE(p.Perfil.value_or(0), 504.0);
+    }
+
     void importacaoDeTextoPeloMenu() {
         // an existing station: its measurements are replaced, the count reported
         auto e = app().dm.estacaoPorCodigo(2001);
@@ -475,7 +522,7 @@ private slots:
         bool limpas = false;
         test::quandoDialogo<TMostrarEstacoesHidroLote>([&](TMostrarEstacoesHidroLote* d) {
             titulo = d->windowTitle();
-            QCOMPARE(d->lstEstacoes->topLevelItemCount(), 3);
+            QCOMPARE(d->lstEstacoes->topLevelItemCount(), 5);
             d->lstEstacoes->topLevelItem(0)->setCheckState(0, Qt::Checked);
             test::quandoDialogo<TfrmConfigImport>([&](TfrmConfigImport* o) {
                 limpas = !o->chkNovo->isChecked() && !o->chkBruto->isChecked() &&

@@ -113,7 +113,8 @@ std::string texto(const db::Statement& st, int c) {
     return st.isNull(c) ? std::string() : st.getText(c);
 }
 
-// A station row: code, name, river code, river name, measurements, profiles.
+// A station row: code, name, river code, river name, measurements, profiles,
+// whether the river is in Rio.
 EstacaoHidro lerEstacao(const db::Statement& st) {
     EstacaoHidro e;
     e.codigo = st.getInt(0);
@@ -122,6 +123,7 @@ EstacaoHidro lerEstacao(const db::Statement& st) {
     e.NomeRio = texto(st, 3);
     e.TotalMedicoes = st.getInt(4);
     e.TotalPontosSecao = st.getInt(5);
+    e.rioDefinido = st.getInt(6) != 0;
     return e;
 }
 
@@ -240,9 +242,10 @@ std::vector<EstacaoHidro> ArquivoHidro::ado_estacaoHidro() {
         " (select count(*) from resumoDescarga rd where e.codigo=rd.EstacaoCodigo and"
         " importadoRepetido <> 1) as TotalMedicoes,"
         " (select count(*) from PerfilTransversal pt where e.codigo = pt.EstacaoCodigo)"
-        " as TotalPontosSecao"
-        " from estacao e,rio r"
-        " where e.RioCodigo = r.Codigo and"
+        " as TotalPontosSecao,"
+        " r.Codigo is not null as RioDefinido"
+        " from estacao e left join rio r on e.RioCodigo = r.Codigo"
+        " where"
         " exists (select 1 from resumoDescarga rd where e.Codigo = rd.estacaoCodigo and"
         " rd.importadorepetido<>1)"
         " order by e.codigo, e._ordem, r._ordem");
@@ -373,24 +376,24 @@ std::vector<VerticalHidro> leVerticais(db::Statement& st) {
 }
 } // namespace
 
-std::vector<VerticalHidro> ArquivoHidro::ado_secaoHidro(int64_t est, double perf) {
-    auto st = db_.prepare(
-        "select a.RegistroID, a.Distancia, a.Cota"
-        " from PerfilTransversalVert a,PerfilTransversal b"
-        " where (b.EstacaoCodigo = :est) and"
-        " (a.RegistroId = b.RegistroId) and"
-        " (b.NumLevantamento = :perf)"
-        " order by a.distancia, b._ordem, a._ordem");
-    st.bind(":est", est).bind(":perf", perf);
-    return leVerticais(st);
-}
-
 std::vector<VerticalHidro> ArquivoHidro::verticaisDoPerfil(int64_t registroId) {
     auto st = db_.prepare(
         "select RegistroID, Distancia, Cota from PerfilTransversalVert"
         " where RegistroId = :reg order by Distancia, _ordem");
     st.bind(":reg", registroId);
     return leVerticais(st);
+}
+
+std::optional<PerfilHidro> ArquivoHidro::perfil(int64_t registroId) {
+    auto st = db_.prepare(
+        std::string("select ") + kColunasPerfilHidro +
+        ", (select count(*) from perfilTransversalVert c where a.registroId = c.registroId)"
+        " from perfilTransversal a where RegistroID = :reg order by _ordem limit 1");
+    st.bind(":reg", registroId);
+    if (!st.step()) return std::nullopt;
+    PerfilHidro p = lerPerfilHidro(st);
+    p.TotPontos = st.getInt(19);
+    return p;
 }
 
 std::vector<RioHidro> ArquivoHidro::ado_rioHidro() {
@@ -406,7 +409,8 @@ std::optional<EstacaoHidro> ArquivoHidro::estacao(int64_t codigo) {
         " (select r.Nome from Rio r where r.Codigo = e.RioCodigo order by r._ordem limit 1),"
         " (select count(*) from resumoDescarga rd where e.codigo=rd.EstacaoCodigo and"
         " importadoRepetido <> 1),"
-        " (select count(*) from PerfilTransversal pt where e.codigo = pt.EstacaoCodigo)"
+        " (select count(*) from PerfilTransversal pt where e.codigo = pt.EstacaoCodigo),"
+        " exists (select 1 from Rio r where r.Codigo = e.RioCodigo)"
         " from Estacao e where e.Codigo = :c order by e._ordem limit 1");
     st.bind(":c", codigo);
     if (!st.step()) return std::nullopt;

@@ -42,7 +42,8 @@ struct EstacaoHidro {
     int64_t codigo = 0;
     std::string nome;
     std::optional<int64_t> RioCodigo;
-    std::string NomeRio;
+    std::string NomeRio;           // empty when the river is not in Rio
+    bool rioDefinido = true;       // the river code is found in Rio
     int64_t TotalMedicoes = 0;     // measurements that are not duplicates
     int64_t TotalPontosSecao = 0;  // profiles of the station (every one)
     // Icon of the station in the list: 2 with profiles, 1 without.
@@ -82,7 +83,7 @@ struct PerfilHidro {
     int64_t TotPontos = 0;
 };
 
-// One vertical of a profile (ado_secaoHidro).
+// One vertical of a profile (verticaisDoPerfil).
 struct VerticalHidro {
     std::optional<int64_t> RegistroID;
     std::optional<double> Distancia;
@@ -121,8 +122,9 @@ public:
     // continuous day counts (see diasContinuos).
     db::Database& db() { return db_; }
 
-    // The stations offered: at least one measurement that is not a duplicate,
-    // and a river found in Rio. Ordered by code.
+    // The stations offered: at least one measurement that is not a duplicate.
+    // A station whose river is not in Rio (or has no river code) is offered
+    // too, with rioDefinido false. Ordered by code.
     std::vector<EstacaoHidro> ado_estacaoHidro();
     // The six counts of one station (zeros when the code is not in Estacao).
     TotaisMedicoes ado_totalMedicoes(int64_t est);
@@ -132,12 +134,13 @@ public:
     // The profiles of a station that are not removed, not duplicates and have
     // verticals, by date.
     std::vector<PerfilHidro> ado_perfisHidro(int64_t est);
-    // The verticals of every profile of the station with that survey number,
-    // by distance.
-    std::vector<VerticalHidro> ado_secaoHidro(int64_t est, double perf);
-    // The verticals of one profile, by distance: for a profile without a
-    // survey number, which the query by number can never find.
+    // The verticals of one profile (one survey: its record), by distance;
+    // verticals at the same distance keep their order in the file. A survey
+    // number alone does not name a profile: the raw and the consisted copies
+    // of a survey share it.
     std::vector<VerticalHidro> verticaisDoPerfil(int64_t registroId);
+    // A profile by record id, with its number of verticals.
+    std::optional<PerfilHidro> perfil(int64_t registroId);
     // The whole river table in stored order.
     std::vector<RioHidro> ado_rioHidro();
 

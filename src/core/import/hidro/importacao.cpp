@@ -84,10 +84,36 @@ std::optional<std::string> isoOuNulo(const std::optional<Date>& d) {
     return d->iso();
 }
 
+// The survey a vertical belongs to, for messages: its description when the
+// record is in PerfilTransversal, else the record id alone.
+std::string nomePerfil(ArquivoHidro& h, std::optional<int64_t> registro) {
+    if (!registro) return "perfil sem registro";
+    if (auto p = h.perfil(*registro)) return "perfil de " + descricaoPerfil(*p);
+    return "perfil de registro " + std::to_string(*registro);
+}
+
 ResultadoHidro copiaVerticais(db::TDM& dm, ArquivoHidro& h, int64_t codigo,
-                              const std::vector<VerticalHidro>& verticais, db::Transaction& t,
+                              std::vector<VerticalHidro> verticais, db::Transaction& t,
                               ResultadoHidro& r, const HidroHooks& hooks) {
     auto& d = dm.db();
+    // A vertical without distance or elevation has no place in the section;
+    // storing it as 0, or leaving it out, would change the area and the
+    // wetted perimeter the section gives. Refused before anything is written.
+    std::map<std::optional<int64_t>, long> incompletas;
+    for (auto& v : verticais)
+        if (!v.Distancia || !v.Cota) ++incompletas[v.RegistroID];
+    if (!incompletas.empty()) {
+        std::string m = "Arquivo \"" + h.arquivo() + "\", estação " + std::to_string(codigo) + ":";
+        for (auto& [reg, n] : incompletas)
+            m += "\n- " + nomePerfil(h, reg) + ": " + std::to_string(n) +
+                 (n == 1 ? " vertical sem distância ou sem cota"
+                         : " verticais sem distância ou sem cota");
+        throw Error(m + "." + kNadaAlterado);
+    }
+    std::stable_sort(verticais.begin(), verticais.end(),
+                     [](const VerticalHidro& a, const VerticalHidro& b) {
+                         return *a.Distancia < *b.Distancia;
+                     });
     if (verticais.empty()) {
         // Nothing to copy: the station's cross-section stays as it was.
         t.commit();
@@ -204,11 +230,8 @@ ResultadoHidro importaPerfil(db::TDM& dm, ArquivoHidro& h, int64_t codigo,
         return r;
     }
     std::vector<VerticalHidro> verticais;
-    if (perfil.NumLevantamento)
-        verticais = h.ado_secaoHidro(codigo, *perfil.NumLevantamento);
-    else if (perfil.RegistroID)
-        verticais = h.verticaisDoPerfil(*perfil.RegistroID);
-    return copiaVerticais(dm, h, codigo, verticais, t, r, hooks);
+    if (perfil.RegistroID) verticais = h.verticaisDoPerfil(*perfil.RegistroID);
+    return copiaVerticais(dm, h, codigo, std::move(verticais), t, r, hooks);
 }
 
 ResultadoHidro importaListaVerticais(db::TDM& dm, ArquivoHidro& h, int64_t codigo,
@@ -220,30 +243,48 @@ ResultadoHidro importaListaVerticais(db::TDM& dm, ArquivoHidro& h, int64_t codig
     return copiaVerticais(dm, h, codigo, verticais, t, r, hooks);
 }
 
-ResultadoHidro importaLevantamento(db::TDM& dm, ArquivoHidro& h, int64_t codigo,
-                                   double numLevantamento, const HidroHooks& hooks) {
-    auto perfis = h.ado_perfisHidro(codigo);
-    if (perfis.empty()) {
-        PerfilHidro vazio;
-        vazio.NumLevantamento = numLevantamento;
-        return importaPerfil(dm, h, codigo, vazio, hooks);
-    }
-    std::string lista;
-    std::vector<double> listados;
+std::string descricaoPerfil(const PerfilHidro& p) {
+    std::string s = p.Data ? p.Data->display() : std::string("sem data");
+    s += ", nível ";
+    s += p.NivelConsistencia ? std::to_string(*p.NivelConsistencia) : std::string("-");
+    s += " (" + consistenciaPerfil(p) + "), levantamento ";
+    s += p.NumLevantamento ? shortest(*p.NumLevantamento) : std::string("sem número");
+    s += ", " + std::to_string(p.TotPontos) + (p.TotPontos == 1 ? " ponto" : " pontos");
+    if (p.RegistroID) s += ", registro " + std::to_string(*p.RegistroID);
+    return s;
+}
+
+std::vector<PerfilHidro> candidatosLevantamento(const std::vector<PerfilHidro>& perfis,
+                                                const PedidoLevantamento& pedido) {
+    std::vector<PerfilHidro> r;
     for (auto& p : perfis) {
-        if (p.NumLevantamento && *p.NumLevantamento == numLevantamento)
-            return importaPerfil(dm, h, codigo, p, hooks);
-        if (!p.NumLevantamento) continue;
-        if (std::find(listados.begin(), listados.end(), *p.NumLevantamento) != listados.end())
-            continue;
-        listados.push_back(*p.NumLevantamento);
-        if (!lista.empty()) lista += ", ";
-        lista += shortest(*p.NumLevantamento);
+        if (!p.NumLevantamento || *p.NumLevantamento != pedido.numero) continue;
+        if (pedido.data && p.Data != pedido.data) continue;
+        if (pedido.nivel && p.NivelConsistencia != pedido.nivel) continue;
+        r.push_back(p);
     }
-    throw Error("A estação " + std::to_string(codigo) + " do arquivo \"" + h.arquivo() +
-                "\" não tem perfil do levantamento " + shortest(numLevantamento) +
-                (lista.empty() ? std::string(".")
-                               : ". Levantamentos disponíveis: " + lista + "."));
+    return r;
+}
+
+ResultadoHidro importaLevantamento(db::TDM& dm, ArquivoHidro& h, int64_t codigo,
+                                   const PedidoLevantamento& pedido, const HidroHooks& hooks) {
+    auto perfis = h.ado_perfisHidro(codigo);
+    if (perfis.empty()) return importaPerfil(dm, h, codigo, PerfilHidro{}, hooks);
+    auto candidatos = candidatosLevantamento(perfis, pedido);
+    if (candidatos.size() == 1) return importaPerfil(dm, h, codigo, candidatos[0], hooks);
+
+    std::string pedidoTexto = "do levantamento " + shortest(pedido.numero);
+    if (pedido.data) pedidoTexto += " de " + pedido.data->display();
+    if (pedido.nivel) pedidoTexto += " de nível " + std::to_string(*pedido.nivel);
+    std::string m = "A estação " + std::to_string(codigo) + " do arquivo \"" + h.arquivo() + "\" ";
+    const auto& lista = candidatos.empty() ? perfis : candidatos;
+    if (candidatos.empty())
+        m += "não tem perfil " + pedidoTexto + ". Perfis disponíveis:";
+    else
+        m += "tem " + std::to_string(candidatos.size()) + " perfis " + pedidoTexto +
+             "; indique a data e o nível de consistência do que deve ser importado:";
+    for (auto& p : lista) m += "\n- " + descricaoPerfil(p);
+    throw Error(m + "\nNenhum dado foi importado.");
 }
 
 ResultadoRios ImportaDadosRio(db::TDM& dm, ArquivoHidro& h) {

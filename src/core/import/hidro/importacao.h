@@ -87,24 +87,45 @@ ResultadoHidro importaListaMedicoes(db::TDM& dm, ArquivoHidro& h, int64_t codigo
                                     const std::vector<MedicaoHidro>& linhas,
                                     const std::string& grupo, const HidroHooks& hooks = {});
 
-// Replaces every Ponto row of the station with the given verticals (Perfil =
-// their RegistroID); no verticals leave the points as they were.
+// Replaces every Ponto row of the station with the given verticals, stored
+// in distance order (verticals at the same distance keep their order; Perfil
+// = their RegistroID); no verticals leave the points as they were. A vertical
+// without distance or elevation cannot be placed in the section: the copy is
+// refused (tarvo::Error naming the survey and its record) with nothing
+// changed, rather than storing 0 or leaving a point out.
 ResultadoHidro importaListaVerticais(db::TDM& dm, ArquivoHidro& h, int64_t codigo,
                                      const std::vector<VerticalHidro>& verticais,
                                      const HidroHooks& hooks = {});
 
-// Replaces every Ponto row of the station with the verticals of a profile of
-// ado_perfisHidro: those of every profile of the station sharing its survey
-// number, or, for a profile without survey number, its own. A profile without
+// Replaces every Ponto row of the station with the verticals of one profile of
+// ado_perfisHidro, found by its record id (never by the survey number alone,
+// which the raw and the consisted copies of a survey share). A profile without
 // verticals leaves the station's points as they were.
 ResultadoHidro importaPerfil(db::TDM& dm, ArquivoHidro& h, int64_t codigo,
                              const PerfilHidro& perfil, const HidroHooks& hooks = {});
 
-// The same for the first listed profile of the station with a survey number.
-// Throws tarvo::Error listing the survey numbers of the station when none has
-// that number (a station without profiles gets kMsgSemPerfis as its result).
+// "15/08/1997, nível 1 (Bruto), levantamento 3, 74 pontos, registro 81": a
+// profile as the lists of candidates name it.
+std::string descricaoPerfil(const PerfilHidro& p);
+
+// Which survey to import: its number and, to tell apart profiles sharing it,
+// the date and the consistency level (1 raw, 2 consisted).
+struct PedidoLevantamento {
+    double numero = 0;
+    std::optional<Date> data;
+    std::optional<int64_t> nivel;
+};
+// The profiles of the list that match the request, in list order.
+std::vector<PerfilHidro> candidatosLevantamento(const std::vector<PerfilHidro>& perfis,
+                                                const PedidoLevantamento& pedido);
+
+// Imports the one profile of ado_perfisHidro that matches the request. Throws
+// tarvo::Error when none does (listing the station's profiles) or when several
+// do (listing them: date, level, number, points), with nothing changed. A
+// station without profiles gets kMsgSemPerfis as its result.
 ResultadoHidro importaLevantamento(db::TDM& dm, ArquivoHidro& h, int64_t codigo,
-                                   double numLevantamento, const HidroHooks& hooks = {});
+                                   const PedidoLevantamento& pedido,
+                                   const HidroHooks& hooks = {});
 
 struct ResultadoRios {
     long atualizados = 0;  // local rivers renamed (or left with the same name)

@@ -73,7 +73,108 @@ int versaoDoCabecalho(const std::string& arquivo, bool& legivel) {
     }
 }
 
+// Page layout of the two Jet versions, as far as the checks below need it.
+struct LayoutJet {
+    uint32_t pagina;        // page size
+    int linhasTdef;         // offset of the declared row count in a table definition
+    int mapaTdef;           // offset of the pointer to the table's usage map
+    int contagemDados;      // offset of the row count in a data page
+};
+
+LayoutJet layoutJet(int versao) {
+    if (versao == 3) return {2048, 12, 35, 8};
+    return {4096, 16, 55, 12};
+}
+
+uint16_t le16(const std::vector<unsigned char>& b, size_t o) {
+    return static_cast<uint16_t>(b[o] | (b[o + 1] << 8));
+}
+uint32_t le32(const std::vector<unsigned char>& b, size_t o) {
+    return static_cast<uint32_t>(b[o]) | (static_cast<uint32_t>(b[o + 1]) << 8) |
+           (static_cast<uint32_t>(b[o + 2]) << 16) | (static_cast<uint32_t>(b[o + 3]) << 24);
+}
+
+// Checks, on the file's own bytes, what libmdb follows without checking when
+// it walks a table: the table definition and its usage map (the list of the
+// table's data pages). A usage map that points outside the file or to a row
+// that does not exist makes libmdb read past its buffers or end the process,
+// so a damaged one must be found before libmdb is given the table.
+// Returns what is wrong, or an empty text.
+class VerificadorJet {
+public:
+    VerificadorJet(const std::string& arquivo, int versao)
+        : in_(arquivo, std::ios::binary), l_(layoutJet(versao)) {
+        in_.seekg(0, std::ios::end);
+        auto tam = static_cast<uint64_t>(in_.tellg());
+        paginas_ = tam / l_.pagina;
+    }
+
+    std::string tabela(uint32_t tdef) {
+        std::vector<unsigned char> pg;
+        if (!pagina(tdef, pg) || pg[0] != 0x02)
+            return "a definição da tabela (página " + std::to_string(tdef) + ") não é legível";
+        // A long definition continues on further pages.
+        uint32_t seguinte = le32(pg, 4);
+        for (int n = 0; seguinte != 0; ++n) {
+            std::vector<unsigned char> cont;
+            if (n > 64 || !pagina(seguinte, cont) || cont[0] != 0x02)
+                return "a definição da tabela continua numa página ilegível (" +
+                       std::to_string(seguinte) + ")";
+            seguinte = le32(cont, 4);
+        }
+        return mapa(le32(pg, static_cast<size_t>(l_.mapaTdef)));
+    }
+
+private:
+    bool pagina(uint32_t n, std::vector<unsigned char>& pg) {
+        if (n == 0 || n >= paginas_) return false;
+        pg.assign(l_.pagina, 0);
+        in_.clear();
+        in_.seekg(static_cast<std::streamoff>(static_cast<uint64_t>(n) * l_.pagina));
+        in_.read(reinterpret_cast<char*>(pg.data()), static_cast<std::streamsize>(pg.size()));
+        return in_.gcount() == static_cast<std::streamsize>(pg.size());
+    }
+
+    std::string mapa(uint32_t ponteiro) {
+        const uint32_t pg = ponteiro >> 8, linha = ponteiro & 0xff;
+        const std::string onde =
+            "o mapa de páginas (página " + std::to_string(pg) + ", linha " + std::to_string(linha) + ")";
+        std::vector<unsigned char> b;
+        if (!pagina(pg, b) || b[0] != 0x01) return onde + " não está numa página de dados";
+        const size_t rco = static_cast<size_t>(l_.contagemDados);
+        const uint32_t linhas = le16(b, rco);
+        if (linha >= linhas || rco + 2 + 2 * static_cast<size_t>(linhas) > l_.pagina)
+            return onde + " não existe";
+        const uint32_t inicio = le16(b, rco + 2 + 2 * linha) & 0x1fff;
+        const uint32_t fim = linha == 0 ? l_.pagina : (le16(b, rco + 2 * linha) & 0x1fffu);
+        if (inicio >= fim || fim > l_.pagina || fim - inicio < 5)
+            return onde + " tem tamanho inválido";
+        switch (b[inicio]) {
+        case 0: return {};  // a bitmap of the pages from a start page
+        case 1:             // the numbers of the bitmap pages
+            for (uint32_t o = inicio + 1; o + 4 <= fim; o += 4) {
+                uint32_t p = le32(b, o);
+                if (p != 0 && p >= paginas_)
+                    return onde + " aponta para fora do arquivo (página " + std::to_string(p) + ")";
+            }
+            return {};
+        default:
+            return onde + " é de tipo desconhecido (" + std::to_string(b[inicio]) + ")";
+        }
+    }
+
+    std::ifstream in_;
+    LayoutJet l_;
+    uint64_t paginas_ = 0;
+};
+
 } // namespace
+
+std::string mensagemArquivoDanificado(const std::string& arquivo, const std::string& tabela,
+                                      const std::string& detalhe) {
+    return "O arquivo \"" + arquivo + "\" está danificado (tabela " + tabela + ": " + detalhe +
+           ").\nNenhum dado foi importado.";
+}
 
 const char* nomeTipo(TipoJet t) {
     switch (t) {
@@ -117,6 +218,12 @@ BancoJet::BancoJet(const std::string& arquivo) : arquivo_(arquivo) {
         throw Error("O arquivo \"" + arquivo +
                     "\" não pôde ser lido como banco de dados do MS Access.");
     mdb_ = m;
+    // The catalog is a table too (its definition is on page 2).
+    if (auto falha = VerificadorJet(arquivo, versao_).tabela(2); !falha.empty()) {
+        mdb_close(m);
+        mdb_ = nullptr;
+        throw Error(mensagemArquivoDanificado(arquivo, "MSysObjects", falha));
+    }
     if (!mdb_read_catalog(m, MDB_TABLE)) {
         mdb_close(m);
         mdb_ = nullptr;
@@ -154,6 +261,10 @@ TabelaJet BancoJet::tabela(const std::string& nome) {
         auto* e = static_cast<MdbCatalogEntry*>(g_ptr_array_index(m->catalog, i));
         if (e->object_type != MDB_TABLE || mdb_is_system_table(e)) continue;
         if (minusculas(e->object_name) != n) continue;
+        if (auto falha = VerificadorJet(arquivo_, versao_).tabela(
+                static_cast<uint32_t>(e->table_pg));
+            !falha.empty())
+            throw Error(mensagemArquivoDanificado(arquivo_, e->object_name, falha));
         MdbTableDef* t = mdb_read_table(e);
         if (!t || !mdb_read_columns(t)) {
             if (t) mdb_free_tabledef(t);
@@ -179,7 +290,7 @@ TabelaJet::TabelaJet(BancoJet& banco, void* tabela, std::string nome)
 
 TabelaJet::TabelaJet(TabelaJet&& o) noexcept
     : banco_(o.banco_), tabela_(o.tabela_), nome_(std::move(o.nome_)),
-      colunas_(std::move(o.colunas_)) {
+      colunas_(std::move(o.colunas_)), lidas_(o.lidas_) {
     o.tabela_ = nullptr;
 }
 
@@ -196,7 +307,38 @@ int TabelaJet::coluna(const std::string& nome) const {
 
 uint64_t TabelaJet::linhasDeclaradas() const { return T(tabela_)->num_rows; }
 
-bool TabelaJet::proxima() { return mdb_fetch_row(T(tabela_)) != 0; }
+bool TabelaJet::proxima() {
+    MdbTableDef* t = T(tabela_);
+    if (mdb_fetch_row(t) != 0) {
+        ++lidas_;
+        // The row just read is the previous one of the current data page.
+        // Its first bytes hold how many columns it has: none at all is what a
+        // zeroed block of the page leaves, and libmdb reads it as a row whose
+        // every field is NULL.
+        MdbHandle* m = t->entry->mdb;
+        const int rco = m->fmt->row_count_offset;
+        const unsigned linha = t->cur_row - 1;
+        const unsigned inicio = mdb_get_int16(m->pg_buf, rco + 2 + 2 * static_cast<int>(linha)) & 0x1fff;
+        const unsigned colunas = banco_->versaoJet() == 3 ? mdb_get_byte(m->pg_buf, static_cast<int>(inicio))
+                                                          : mdb_get_int16(m->pg_buf, static_cast<int>(inicio));
+        // (Fewer columns than the table has is sound: rows written before a
+        // column was added keep their old count.)
+        if (colunas == 0 && t->num_cols > 0)
+            throw Error(mensagemArquivoDanificado(banco_->arquivo(), nome_,
+                                                  "linha " + std::to_string(lidas_) +
+                                                      " ilegível, sem colunas"));
+        return true;
+    }
+    // libmdb passes over a page it cannot read without a word: only the count
+    // the table declares shows that rows are missing.
+    const uint64_t declaradas = linhasDeclaradas();
+    if (lidas_ != declaradas)
+        throw Error(mensagemArquivoDanificado(
+            banco_->arquivo(), nome_,
+            std::to_string(declaradas) + " linhas declaradas, " + std::to_string(lidas_) +
+                " lidas"));
+    return false;
+}
 
 ValorJet TabelaJet::valor(int i) const {
     MdbTableDef* t = T(tabela_);

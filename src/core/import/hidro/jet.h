@@ -52,6 +52,11 @@ struct ColunaJet {
 
 class BancoJet;
 
+// "O arquivo "<arquivo>" está danificado (tabela <tabela>: <detalhe>)." and
+// that nothing was imported.
+std::string mensagemArquivoDanificado(const std::string& arquivo, const std::string& tabela,
+                                      const std::string& detalhe);
+
 // One table, read row by row from the start.
 class TabelaJet {
 public:
@@ -67,7 +72,11 @@ public:
     // Number of rows the table definition declares (deleted rows excluded).
     uint64_t linhasDeclaradas() const;
 
-    // Moves to the next row; false after the last.
+    // Moves to the next row; false after the last. Throws tarvo::Error (see
+    // mensagemArquivoDanificado) when the rows read at the end are not as
+    // many as the table declares (a damaged page was passed over), or when a
+    // row has no columns at all (a zeroed block, which libmdb reads as a row
+    // of NULLs).
     bool proxima();
     // Value of a column of the current row.
     ValorJet valor(int coluna) const;
@@ -79,12 +88,14 @@ private:
     void* tabela_;  // MdbTableDef
     std::string nome_;
     std::vector<ColunaJet> colunas_;
+    uint64_t lidas_ = 0;
 };
 
 class BancoJet {
 public:
     // Opens a file read-only. Throws tarvo::Error with a Portuguese message
-    // naming the file when it cannot be read or is not a Jet database.
+    // naming the file when it cannot be read, is not a Jet database or its
+    // catalog is damaged.
     explicit BancoJet(const std::string& arquivo);
     ~BancoJet();
     BancoJet(const BancoJet&) = delete;
@@ -98,7 +109,9 @@ public:
     // Whether a user table exists, without regard to case.
     bool temTabela(const std::string& nome) const;
     // Opens a user table by name, without regard to case; throws tarvo::Error
-    // naming the table when the file has none of that name.
+    // naming the table when the file has none of that name, or when its
+    // definition or its list of data pages is damaged (before libmdb, which
+    // trusts them, walks the table).
     TabelaJet tabela(const std::string& nome);
 
 private:

@@ -6,9 +6,10 @@ namespace tarvo::import::hidro {
 
 std::vector<EstacaoHidro> estacoesLote(ArquivoHidro& a) {
     auto st = a.db().prepare(
-        "select e.codigo,e.nome,e.RioCodigo,r.nome as NomeRio"
-        " from estacao e,rio r"
-        " where e.RioCodigo = r.Codigo and"
+        "select e.codigo,e.nome,e.RioCodigo,r.nome as NomeRio,"
+        " r.Codigo is not null as RioDefinido"
+        " from estacao e left join rio r on e.RioCodigo = r.Codigo"
+        " where"
         " (e.codigo in (select EstacaoCodigo from resumoDescarga) or"
         " e.codigo in (select EstacaoCodigo from PerfilTransversal))"
         " order by e.codigo, e._ordem, r._ordem");
@@ -19,6 +20,7 @@ std::vector<EstacaoHidro> estacoesLote(ArquivoHidro& a) {
         e.nome = st.getOptText(1).value_or("");
         if (auto rio = st.getOptDouble(2)) e.RioCodigo = static_cast<int64_t>(*rio);
         e.NomeRio = st.getOptText(3).value_or("");
+        e.rioDefinido = st.getInt(4) != 0;
         r.push_back(std::move(e));
     }
     return r;

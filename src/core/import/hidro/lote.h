@@ -10,7 +10,8 @@
 namespace tarvo::import::hidro {
 
 // Stations with a measurement or a profile (every such row, duplicates
-// included) whose river is in the river table, by code.
+// included), by code; those whose river is not in the river table too, with
+// rioDefinido false.
 std::vector<EstacaoHidro> estacoesLote(ArquivoHidro& h);
 
 // The ticks of the import options.

@@ -192,9 +192,29 @@ void TMostrarEstacoesHidro::abrir(std::shared_ptr<h::ArquivoHidro> arquivo) {
     estacoes_ = hidro_->ado_estacaoHidro();
     QSignalBlocker b(lstEstacoes);
     lstEstacoes->clear();
+    // Stations whose river the file's river table lacks come last, under a
+    // heading row of their own (which is not a station).
+    QTreeWidgetItem* semRio = nullptr;
     for (size_t i = 0; i < estacoes_.size(); ++i) {
         auto& e = estacoes_[i];
-        auto it = new QTreeWidgetItem(lstEstacoes);
+        QTreeWidgetItem* it;
+        if (e.rioDefinido) {
+            it = new QTreeWidgetItem;
+            lstEstacoes->insertTopLevelItem(
+                semRio ? lstEstacoes->indexOfTopLevelItem(semRio) : lstEstacoes->topLevelItemCount(),
+                it);
+        } else {
+            if (!semRio) {
+                semRio = new QTreeWidgetItem(lstEstacoes);
+                semRio->setText(0, QString::fromUtf8(h::kSemRioDefinido));
+                semRio->setFirstColumnSpanned(true);
+                semRio->setFlags(Qt::ItemIsEnabled);
+                QFont f = semRio->font(0);
+                f.setItalic(true);
+                semRio->setFont(0, f);
+            }
+            it = new QTreeWidgetItem(semRio);
+        }
         it->setText(0, QString::number(e.codigo));
         it->setText(1, qs(e.nome));
         it->setText(2, qs(e.NomeRio));
@@ -204,6 +224,7 @@ void TMostrarEstacoesHidro::abrir(std::shared_ptr<h::ArquivoHidro> arquivo) {
         // lstEstacoesCustomDrawItem: the picture follows the number of profiles.
         it->setIcon(0, iconeEstacaoHidro(e.icone()));
     }
+    if (semRio) semRio->setExpanded(true);
 }
 
 void TMostrarEstacoesHidro::showEvent(QShowEvent* e) {
@@ -246,7 +267,7 @@ void TMostrarEstacoesHidro::FormClose() {
 
 std::optional<int64_t> TMostrarEstacoesHidro::estacaoSelecionada() const {
     auto it = lstEstacoes->currentItem();
-    if (!it || !it->isSelected()) return std::nullopt;
+    if (!it || !it->isSelected() || !it->data(0, Qt::UserRole).isValid()) return std::nullopt;
     size_t i = it->data(0, Qt::UserRole).toULongLong();
     if (i >= estacoes_.size()) return std::nullopt;
     return estacoes_[i].codigo;
@@ -255,6 +276,20 @@ std::optional<int64_t> TMostrarEstacoesHidro::estacaoSelecionada() const {
 void TMostrarEstacoesHidro::lstEstacoesClick() {
     auto it = lstEstacoes->currentItem();
     if (!it || !hidro_) return;
+    if (!it->data(0, Qt::UserRole).isValid()) {
+        // the heading of the stations without river: no station
+        QSignalBlocker b1(lstMedidasHidro), b2(lstPerfis);
+        lstMedidasHidro->clear();
+        lstMedidas->clear();
+        lstPerfis->clear();
+        grupos_.clear();
+        perfis_.clear();
+        btnImportarMedicoes->setEnabled(false);
+        btnImportarSecao->setEnabled(false);
+        pnlEstacao->setText(QString::fromUtf8(h::kSemEstacaoSelecionada));
+        limparGrafico();
+        return;
+    }
     const auto& e = estacoes_[it->data(0, Qt::UserRole).toULongLong()];
     grupos_ = h::gruposDaEstacao(hidro_->ado_totalMedicoes(e.codigo));
     {
@@ -327,9 +362,10 @@ void TMostrarEstacoesHidro::lstPerfisClick() {
     auto est = estacaoSelecionada();
     if (!it || !est || !hidro_) return;
     const auto& p = perfis_[it->data(0, Qt::UserRole).toULongLong()];
-    auto v = p.NumLevantamento ? hidro_->ado_secaoHidro(*est, *p.NumLevantamento)
-                               : (p.RegistroID ? hidro_->verticaisDoPerfil(*p.RegistroID)
-                                               : std::vector<h::VerticalHidro>{});
+    // The chosen row's own verticals: the survey number is shared by its raw
+    // and consisted copies.
+    auto v = p.RegistroID ? hidro_->verticaisDoPerfil(*p.RegistroID)
+                          : std::vector<h::VerticalHidro>{};
     std::vector<std::pair<double, double>> pts;
     for (auto& x : v)
         if (x.Distancia && x.Cota) pts.emplace_back(*x.Distancia, *x.Cota);
