@@ -1,14 +1,38 @@
-// File imports: tarvo import cop|sec|rsm FILE --data DIR [--create-station].
+// File imports: tarvo import cop|sec|rsm FILE --data DIR [--create-station];
+// "import hidroweb" goes to cmd_hidroweb.cpp.
 #include <iostream>
+#include <set>
 
 #include "cli.h"
 #include "db/datamodule.h"
 #include "import/fileimport.h"
 
 namespace tarvo::cli {
+
+int cmdImportHidroWeb(const std::vector<std::string>& args);
+
 namespace {
 
+// The HidroWeb import has options of its own: its arguments go there whole,
+// the word "hidroweb" taken out.
+bool ehHidroWeb(const std::vector<std::string>& args, std::vector<std::string>& resto) {
+    static const std::set<std::string> comValor = {"--data", "--level", "--survey", "--name"};
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (comValor.count(args[i])) {
+            ++i;
+            continue;
+        }
+        if (args[i].rfind("--", 0) == 0) continue;
+        if (args[i] != "hidroweb") return false;
+        resto = args;
+        resto.erase(resto.begin() + static_cast<long>(i));
+        return true;
+    }
+    return false;
+}
+
 int cmdImport(const std::vector<std::string>& args) {
+    if (std::vector<std::string> resto; ehHidroWeb(args, resto)) return cmdImportHidroWeb(resto);
     ArgList a(args, {"--data"}, {"--create-station"});
     const std::string& tipo = a.at(0, "o tipo de arquivo (cop, sec ou rsm)");
     const std::string& arquivo = a.at(1, "o arquivo");
@@ -50,7 +74,12 @@ int cmdImport(const std::vector<std::string>& args) {
     return 0;
 }
 
-Registrar r("import", "import cop|sec|rsm FILE --data DIR [--create-station]", cmdImport);
+Registrar r("import",
+            "import cop|sec|rsm FILE --data DIR [--create-station]\n"
+            "  tarvo import hidroweb FILE --data DIR --level 1|2 [--survey N] [--no-gaugings]"
+            " [--no-curves] [--create-station] [--name NAME] [--dry-run] [--json]\n"
+            "  tarvo import hidroweb FILE --list [--json]",
+            cmdImport);
 
 } // namespace
 } // namespace tarvo::cli
