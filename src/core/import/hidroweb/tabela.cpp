@@ -98,7 +98,8 @@ std::optional<Cabecalho> achaCabecalho(std::string_view texto) {
 std::optional<Tabela> tabelaDoCabecalho(const Cabecalho& c) {
     if (c.colunas.count("Verticais")) return Tabela::Perfis;
     if (c.colunas.count("PeriodoValidadeInicio")) return Tabela::Curvas;
-    if (c.colunas.count("NumMedicao") && c.colunas.count("Vazao") && c.colunas.count("Cota"))
+    if (c.colunas.count("NumMedicao") &&
+        (c.colunas.count("Vazao") || c.colunas.count("Cota") || c.colunas.count("AreaMolhada")))
         return Tabela::Medicoes;
     return std::nullopt;
 }
