@@ -9,6 +9,7 @@
 #include "import/hidro/hidrodb.h"
 #include "import/hidro/importacao.h"
 #include "import/hidro/navegador.h"
+#include "relatorio.h"
 
 namespace tarvo::cli {
 namespace {
@@ -18,7 +19,8 @@ using namespace tarvo::import::hidro;
 const char* const kUso =
     "hidro stations FILE.mdb [--json]\n"
     "  tarvo hidro import-measurements FILE.mdb --data DIR --station CODE"
-    " --situation Novo|Permanente|Importado --consistency Bruto|Consistido\n"
+    " --situation Novo|Permanente|Importado --consistency Bruto|Consistido [--dry-run] [--json]\n"
+    "    (--dry-run e --json como em tarvo import)\n"
     "  tarvo hidro import-profile FILE.mdb --data DIR --station CODE --survey NUM\n"
     "  tarvo hidro import-rivers FILE.mdb --data DIR";
 
@@ -101,7 +103,9 @@ void avisaCriacao(const ResultadoHidro& r) {
 }
 
 int importMeasurements(const std::vector<std::string>& args) {
-    ArgList a(args, {"--data", "--station", "--situation", "--consistency"}, {});
+    ArgList a(args, {"--data", "--station", "--situation", "--consistency"},
+              {"--dry-run", "--json"});
+    const bool simula = a.flag("--dry-run"), json = a.flag("--json");
     const std::string& arquivo = a.at(1, "o arquivo .mdb");
     if (a.positional().size() > 2) throw UsageError("argumento a mais: " + a.positional()[2]);
     int64_t codigo = codigoEstacao(a);
@@ -112,9 +116,16 @@ int importMeasurements(const std::vector<std::string>& args) {
     ArquivoHidro h = ArquivoHidro::abrir(arquivo);
     db::TDM dm;
     dm.open(a.required("--data"));
-    auto r = importaMedicoes(dm, h, codigo, *s, *c);
+    HidroHooks hooks;
+    hooks.confirmaPlano = [&](const import::PlanoImportacao&) { return !simula; };
+    auto r = importaMedicoes(dm, h, codigo, *s, *c, hooks);
     avisaCriacao(r);
-    out(r.mensagem + "\n");
+    if (json) {
+        out(jsonDoPlano(codigo, r.plano, simula));
+        return 0;
+    }
+    mostraPlano(r.plano, simula);
+    if (!simula) out(r.mensagem + "\n");
     return 0;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Reader of the measurement summary text file (.cop): the station code on the
-// first line, then one measurement per line: date "dd/mm/yy" in columns 1 to 8,
-// number, stage, discharge, mean velocity and wetted area.
+// first line, then one measurement per line: the date "dd/mm/yy" or
+// "dd/mm/yyyy" from column 1, followed by a blank, then the number, stage,
+// discharge, mean velocity and wetted area, all on that line.
 #include <cstdint>
 #include <istream>
 #include <string>
@@ -28,13 +29,17 @@ struct ArquivoCOP {
     uint64_t tamanho = 0;  // bytes of text (up to the end-of-file mark)
 };
 
-// The year of a two-digit year of these files: "00" to "20" are 2000 to 2020,
-// "21" to "99" are 1921 to 1999.
-int anoDoSeculo(int yy);
+// The year of a two-digit year of the text files: from 00 up to the last two
+// digits of `anoReferencia` it is 20yy, above them 19yy.
+int anoDoSeculo(int yy, int anoReferencia);
+// The current year (of the system clock, UTC).
+int anoAtual();
 
-// Reads a whole .cop text. `arquivo` names the file in the messages. Empty
-// lines are skipped; character 26 ends the text. Throws tarvo::Error naming
-// the file, the line and the field of the first fault (bad number, bad date).
-ArquivoCOP lerCOP(std::istream& in, const std::string& arquivo);
+// Reads a whole .cop text. `arquivo` names the file in the messages;
+// two-digit years follow anoDoSeculo with `anoReferencia` (0: the current
+// year). Empty lines are skipped; character 26 ends the text. Throws
+// tarvo::Error naming the file, the line and the field of the first fault
+// (bad number, bad date, a field missing).
+ArquivoCOP lerCOP(std::istream& in, const std::string& arquivo, int anoReferencia = 0);
 
 } // namespace tarvo::import

@@ -4,12 +4,12 @@
 
 #include <filesystem>
 #include <fstream>
-#include <unordered_map>
 
 #include "import/cop.h"
 #include "import/rsm.h"
 #include "import/sec.h"
 #include "import/textscan.h"
+#include "common/numtext.h"
 
 namespace tarvo::import {
 
@@ -59,28 +59,6 @@ private:
     uint64_t total_;
     int ultimo_ = -1;
 };
-
-// A measurement number given twice stops the import before anything is written.
-template <typename Registros, typename Numero, typename Onde>
-void verificaNumeros(const Registros& regs, Numero numero, Onde onde, const std::string& arquivo,
-                     const char* unidade) {
-    std::unordered_map<int32_t, long> vistos;
-    vistos.reserve(regs.size());
-    for (auto& r : regs) {
-        auto [it, novo] = vistos.emplace(numero(r), onde(r));
-        if (!novo) {
-            auto e = db::keyViolation(db::PostError::Table::Medida);
-            throw db::PostError(db::PostError::Table::Medida,
-                                std::string(e.what()) + "\n" +
-                                    localizacao(arquivo, unidade, onde(r), "") +
-                                    ": a medição número " + std::to_string(numero(r)) +
-                                    " já aparece " + (std::string(unidade) == "linha" ? "na " : "no ") +
-                                    unidade + " " +
-                                    std::to_string(it->second) + "." + kNadaAlterado,
-                                e.caption());
-        }
-    }
-}
 
 // Finds the station of a code, or has it created through the hook.
 // Nothing when the user gave up.
@@ -138,11 +116,34 @@ void conclui(ImportResult& r, long inseridos) {
 struct LinhaMedida {
     long onde;
     const char* unidade;
-    int32_t numero;
+    double numero;
     Date data;
     double cota, vazao, area, velocidade;
     uint64_t fim;
 };
+
+// Shows the plan through the hook; false, the result marked cancelled, when
+// the user refused it.
+bool confirmaPlano(const ImportHooks& hooks, ImportResult& r) {
+    if (!hooks.confirmaPlano || hooks.confirmaPlano(r.plano)) return true;
+    r.cancelado = true;
+    return false;
+}
+
+// The rows of the plan as they are written, with where each was read and the
+// bytes of the file read once it is.
+template <typename Registro>
+std::vector<LinhaMedida> linhasDoPlano(const PlanoImportacao& p, const std::vector<Registro>& regs,
+                                       const char* unidade, long Registro::*onde) {
+    std::vector<LinhaMedida> r;
+    r.reserve(p.gravar.size());
+    for (auto& g : p.gravar) {
+        const auto& x = regs[g.indice];
+        r.push_back(LinhaMedida{x.*onde, unidade, g.numero, x.data, x.cota, x.vazao, x.area,
+                                x.velocidade, x.fim});
+    }
+    return r;
+}
 
 // Deletes the station's measurements and inserts the new ones, in one transaction.
 long gravaMedidas(db::TDM& dm, int64_t est, const std::vector<LinhaMedida>& linhas,
@@ -156,7 +157,7 @@ long gravaMedidas(db::TDM& dm, int64_t est, const std::vector<LinhaMedida>& linh
     long n = 0;
     for (auto& m : linhas) {
         ins.reset();
-        ins.bind(1, static_cast<double>(est)).bind(2, static_cast<double>(m.numero));
+        ins.bind(1, static_cast<double>(est)).bind(2, m.numero);
         ins.bind(3, m.data.iso()).bind(4, m.cota).bind(5, m.vazao).bind(6, m.area);
         ins.bind(7, m.velocidade);
         try {
@@ -168,7 +169,7 @@ long gravaMedidas(db::TDM& dm, int64_t est, const std::vector<LinhaMedida>& linh
             throw db::PostError(db::PostError::Table::Medida,
                                 std::string(k.what()) + "\n" +
                                     localizacao(arquivo, m.unidade, m.onde, "") +
-                                    ": medição número " + std::to_string(m.numero) + "." +
+                                    ": medição número " + shortest(m.numero) + "." +
                                     kNadaAlterado,
                                 k.caption());
         }
@@ -183,19 +184,20 @@ long gravaMedidas(db::TDM& dm, int64_t est, const std::vector<LinhaMedida>& linh
 } // namespace
 
 ImportResult ImportaDadosCOP(db::TDM& dm, const std::string& arquivo, const ImportHooks& hooks) {
-    ArquivoCOP a = leArquivo(arquivo, lerCOP);
-    verificaNumeros(
-        a.medicoes, [](const MedicaoCOP& m) { return m.numero; },
-        [](const MedicaoCOP& m) { return m.linha; }, arquivo, "linha");
+    ArquivoCOP a = leArquivo(
+        arquivo, [](std::istream& in, const std::string& nome) { return lerCOP(in, nome); });
     ImportResult r = resultado(a.codigo);
+    std::vector<LinhaPlano> lidas;
+    lidas.reserve(a.medicoes.size());
+    for (auto& m : a.medicoes)
+        lidas.push_back(LinhaPlano{"linha " + std::to_string(m.linha), m.numero, m.data, m.cota,
+                                   m.vazao, m.area, m.velocidade});
+    r.plano = montaPlano(lidas);
+    if (!confirmaPlano(hooks, r)) return r;
     if (!estacaoDaImportacao(dm, a.codigo, false, kDescricaoNovaEstacao + std::to_string(a.codigo),
                              kCaptionNovaEstacao, hooks, r))
         return r;
-    std::vector<LinhaMedida> linhas;
-    linhas.reserve(a.medicoes.size());
-    for (auto& m : a.medicoes)
-        linhas.push_back(LinhaMedida{m.linha, "linha", m.numero, m.data, m.cota, m.vazao, m.area,
-                                     m.velocidade, m.fim});
+    auto linhas = linhasDoPlano(r.plano, a.medicoes, "linha", &MedicaoCOP::linha);
     Progresso prog(hooks, a.tamanho);
     conclui(r, gravaMedidas(dm, r.idEstacao, linhas, arquivo, prog));
     return r;
@@ -203,19 +205,19 @@ ImportResult ImportaDadosCOP(db::TDM& dm, const std::string& arquivo, const Impo
 
 ImportResult ImportaDadosRSM(db::TDM& dm, const std::string& arquivo, const ImportHooks& hooks) {
     ArquivoRSM a = leArquivo(arquivo, lerRSM);
-    verificaNumeros(
-        a.registros, [](const RegistroRSM& g) { return static_cast<int32_t>(g.numero); },
-        [](const RegistroRSM& g) { return g.registro; }, arquivo, "registro");
     ImportResult r = resultado(a.codigo);
+    std::vector<LinhaPlano> lidas;
+    lidas.reserve(a.registros.size());
+    for (auto& g : a.registros)
+        lidas.push_back(LinhaPlano{"registro " + std::to_string(g.registro), g.numero, g.data,
+                                   g.cota, g.vazao, g.area, g.velocidade});
+    r.plano = montaPlano(lidas);
+    if (!confirmaPlano(hooks, r)) return r;
     if (!estacaoDaImportacao(dm, a.codigo, false,
                              db::cutText(kDescricaoNovaEstacao + a.codigoTexto, 23),
                              kCaptionNovaEstacaoRSM, hooks, r))
         return r;
-    std::vector<LinhaMedida> linhas;
-    linhas.reserve(a.registros.size());
-    for (auto& g : a.registros)
-        linhas.push_back(LinhaMedida{g.registro, "registro", g.numero, g.data, g.cota, g.vazao,
-                                     g.area, g.velocidade, g.fim});
+    auto linhas = linhasDoPlano(r.plano, a.registros, "registro", &RegistroRSM::registro);
     Progresso prog(hooks, a.tamanho);
     conclui(r, gravaMedidas(dm, r.idEstacao, linhas, arquivo, prog));
     return r;

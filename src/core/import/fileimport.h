@@ -13,6 +13,7 @@
 #include <string>
 
 #include "db/datamodule.h"
+#include "import/plano.h"
 
 namespace tarvo::import {
 
@@ -68,18 +69,25 @@ struct ImportHooks {
     // of the request. Without this hook an unknown code stops the import with
     // an error naming the code.
     std::function<std::optional<int64_t>(const PedidoEstacao&)> novaEstacao;
+    // Shown the plan of a measurement import (.cop, .rsm) once the file is
+    // read and before anything is written or any station asked for; false
+    // cancels the import (nothing written, the result marked cancelled).
+    // Called with every plan, also one with nothing to report. Without it the
+    // import goes on.
+    std::function<bool(const PlanoImportacao&)> confirmaPlano;
 };
 
 // ------------------------------------------------------------------ results
 
 struct ImportResult {
-    bool cancelado = false;    // the station dialog was cancelled: nothing changed
+    bool cancelado = false;    // the station dialog or the plan was refused: nothing changed
     int64_t idEstacao = 0;
     int64_t codigo = 0;
     bool estacaoCriada = false;
     long inseridos = 0;        // rows inserted
     std::string mensagem;      // "Total de registros inseridos: N"
     std::string caption;       // caption of that message: the station code
+    PlanoImportacao plano;     // measurement imports: what was (or would be) written
 };
 
 // ------------------------------------------------------------------ imports
@@ -88,11 +96,13 @@ struct ImportResult {
 // nothing is changed then.
 
 // Replaces the station's measurements (mandatory-point copies included) with
-// those of a .cop file.
+// those of a .cop file, as the import plan (import/plano.h) has them:
+// repetitions skipped, repeated numbers renumbered.
 ImportResult ImportaDadosCOP(db::TDM& dm, const std::string& arquivo, const ImportHooks& hooks);
 // Replaces the station's cross-section points with those of a .sec file.
 ImportResult ImportaDadosSEC(db::TDM& dm, const std::string& arquivo, const ImportHooks& hooks);
-// Replaces the station's measurements with the records of a DNAEE .rsm file.
+// Replaces the station's measurements with the records of a DNAEE .rsm file,
+// through the import plan as the .cop import.
 ImportResult ImportaDadosRSM(db::TDM& dm, const std::string& arquivo, const ImportHooks& hooks);
 
 ImportResult importaDados(Formato f, db::TDM& dm, const std::string& arquivo,

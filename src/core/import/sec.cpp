@@ -6,8 +6,9 @@ namespace tarvo::import {
 
 ArquivoSEC lerSEC(std::istream& in, const std::string& arquivo) {
     return lerArquivoEstacao(in, arquivo, &ArquivoSEC::pontos, [](TextScanner& s, PontoSEC& p) {
-        p.x = s.real("distância", p.linha);
-        p.y = s.real("cota", p.linha);
+        p.x = s.real("distância");
+        p.y = s.real("cota");
+        s.exigeFimDaLinha("cada linha deve ter só uma distância e uma cota");
     });
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Reader of the cross-section text file (.sec): the station code on the first
-// line, then one point per line: distance and elevation.
+// line, then one point per line: exactly a distance and an elevation.
 #include <cstdint>
 #include <istream>
 #include <string>

@@ -115,34 +115,50 @@ void TextScanner::erro(long linha, long linhaRegistro, std::string_view campo,
     throw Error(localizacao(arquivo_, "linha", linha, c) + ": " + problema + ".");
 }
 
-double TextScanner::real(const char* campo, long linhaRegistro) {
+bool TextScanner::tokenNaLinha(std::string_view& tok) {
+    while (pos_ < text_.size() && branco(text_[pos_])) ++pos_;
+    if (pos_ >= text_.size() || quebra(text_[pos_])) return false;
+    tok = palavra();
+    return true;
+}
+
+std::string_view TextScanner::palavra() {
+    size_t b = pos_;
+    while (pos_ < text_.size() && !branco(text_[pos_]) && !quebra(text_[pos_])) ++pos_;
+    return std::string_view(text_).substr(b, pos_ - b);
+}
+
+void TextScanner::exigeFimDaLinha(const std::string& problema) {
+    long l = line_;
     std::string_view tok;
-    long l = 0;
-    if (!token(tok, l)) return 0;
+    if (tokenNaLinha(tok)) erro(l, 0, "", citado(tok) + ": " + problema);
+}
+
+double TextScanner::real(const char* campo) {
+    std::string_view tok;
+    const long l = line_;
+    if (!tokenNaLinha(tok)) erro(l, 0, campo, "falta o valor (a linha termina antes)");
     if (tok.size() > kMaxReal)
-        erro(l, linhaRegistro, campo,
-             "o número tem mais de " + std::to_string(kMaxReal) + " caracteres");
+        erro(l, 0, campo, "o número tem mais de " + std::to_string(kMaxReal) + " caracteres");
     auto v = parseNumber(tok);
     // Only digits, signs, a point and an exponent make a number here ("inf" and
     // "nan" are not numbers in these files).
     bool letras = tok.find_first_not_of("0123456789+-.eE") != std::string_view::npos;
     if (!v || letras || sinalDuplo(tok) || !std::isfinite(*v))
-        erro(l, linhaRegistro, campo, citado(tok) + " não é um número válido");
+        erro(l, 0, campo, citado(tok) + " não é um número válido");
     return *v;
 }
 
-int32_t TextScanner::inteiro(const char* campo, long linhaRegistro) {
+int32_t TextScanner::inteiro(const char* campo) {
     std::string_view tok;
-    long l = 0;
-    if (!token(tok, l)) return 0;
+    const long l = line_;
+    if (!tokenNaLinha(tok)) erro(l, 0, campo, "falta o valor (a linha termina antes)");
     if (tok.size() > kMaxInteiro)
-        erro(l, linhaRegistro, campo,
-             "o número tem mais de " + std::to_string(kMaxInteiro) + " caracteres");
+        erro(l, 0, campo, "o número tem mais de " + std::to_string(kMaxInteiro) + " caracteres");
     auto v = sinalDuplo(tok) ? std::nullopt : parseInteger(tok);
-    if (!v)
-        erro(l, linhaRegistro, campo, citado(tok) + " não é um número inteiro válido");
+    if (!v) erro(l, 0, campo, citado(tok) + " não é um número inteiro válido");
     if (*v < std::numeric_limits<int32_t>::min() || *v > std::numeric_limits<int32_t>::max())
-        erro(l, linhaRegistro, campo, "o número " + mostra(tok) + " está fora do intervalo aceito");
+        erro(l, 0, campo, "o número " + mostra(tok) + " está fora do intervalo aceito");
     return static_cast<int32_t>(*v);
 }
 

@@ -45,13 +45,20 @@ public:
     // Moves past the end of the current line.
     void pulaRestoDaLinha();
 
-    // Readers of the numbers of these files. Each throws a tarvo::Error naming
-    // the file, the line and the field when the token is not a valid number.
-    // At the very end of the text a missing number reads as 0.
-    // `linhaRegistro` is the line where the record started (for the message
-    // when the number lies on a following line).
-    double real(const char* campo, long linhaRegistro);
-    int32_t inteiro(const char* campo, long linhaRegistro);
+    // Next token of the current line: skips blanks and tabs, never a line
+    // break. False when the line holds nothing more.
+    bool tokenNaLinha(std::string_view& tok);
+    // The characters from the current position up to the next blank, tab or
+    // line break (nothing skipped first).
+    std::string_view palavra();
+
+    // Readers of the numbers of these files, one field of the current line
+    // each. Each throws a tarvo::Error naming the file, the line and the field
+    // when the line has no more fields or the token is not a valid number.
+    double real(const char* campo);
+    int32_t inteiro(const char* campo);
+    // Throws naming the line when anything but blanks is left on it.
+    void exigeFimDaLinha(const std::string& problema);
 
     [[noreturn]] void erro(long linha, long linhaRegistro, std::string_view campo,
                            const std::string& problema) const;

@@ -3,6 +3,7 @@
 // window, refresh) and ends with the count of inserted rows.
 #include "import/fileimport.h"
 #include "ui/entry/TDigitarEstacao.h"
+#include "ui/import/TRelatorioImportacao.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/Messages.h"
 #include "ui/shell/TInicial.h"
@@ -45,6 +46,9 @@ ComandoImportacao comandoImportacaoArquivo(QWidget* parent, import::Formato form
         import::ImportHooks hooks;
         hooks.progress = progresso;
         hooks.novaEstacao = pedirNovaEstacao;
+        hooks.confirmaPlano = [parent, arquivo](const import::PlanoImportacao& p) {
+            return confirmarPlano(parent, p, QStringLiteral("Arquivo %1").arg(arquivo));
+        };
         auto r = import::importaDados(formato, app().dm, ss(arquivo), hooks);
         if (!r.cancelado) mostrarMensagem(parent, qs(r.caption), qs(r.mensagem));
     };

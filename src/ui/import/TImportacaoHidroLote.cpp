@@ -16,6 +16,7 @@
 #include "common/error.h"
 #include "import/hidro/importacao.h"
 #include "ui/entry/TDigitarEstacao.h"
+#include "ui/import/TRelatorioImportacao.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/Messages.h"
 
@@ -279,9 +280,14 @@ void ImportaDadosMDBLote(QWidget* parent, const QString& arquivo,
         }
         h::HidroHooks hooks;
         hooks.progress = progresso;
-        // one transaction per station: a repeated number leaves it untouched
-        h::importaListaMedicoes(app().dm, a->arquivo, e.codigo, linhas,
-                                "medições escolhidas", hooks);
+        hooks.confirmaPlano = [parent, &e](const import::PlanoImportacao& p) {
+            return confirmarPlano(parent, p, QStringLiteral("Estação %1").arg(e.codigo));
+        };
+        // one transaction per station; its report refused, the batch stops
+        // (stations handled before stay imported)
+        auto r = h::importaListaMedicoes(app().dm, a->arquivo, e.codigo, linhas,
+                                         "medições escolhidas", hooks);
+        if (r.cancelado) return;
     }
 }
 

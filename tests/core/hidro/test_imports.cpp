@@ -2,6 +2,8 @@
 // rivers; what is created, replaced, kept and rolled back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "common/error.h"
 #include "db/datamodule.h"
 #include "hidrofixture.h"
@@ -20,7 +22,8 @@ const std::string kNomeLongo = "ESTAÇÃO FLUVIOMÉTRICA DE PONTE NOVA DO PARAÍ
 const std::string kRioLongo = "RIO SÃO FRANCISCO VERDADEIRO DO NORTE";
 
 // 100 on river 9000 (in Rio), 200 on river 7777 (absent from Rio), 300 with
-// a duplicated measurement number, 400 without profiles.
+// repeated and missing numbers, a row without stage and a repeated gauging,
+// 400 without profiles.
 HidroSpec spec() {
     HidroSpec s;
     s.rio(9000, kRioLongo).rio(9100, "RIO PEQUENO");
@@ -36,7 +39,12 @@ HidroSpec spec() {
     { M m{100, "14"}; m.repetido = 1; s.medicao(m); }           // never copied
     { M m{100, "20"}; m.temporario = 0; m.nivel = 2; s.medicao(m); }
     s.medicao(M{200, "1"}).medicao(M{200, "2"});
-    s.medicao(M{300, "1"}).medicao(M{300, "2"}).medicao(M{300, "1"});
+    s.medicao(M{300, "1"});                                            // 2020-01-15 100 cm
+    { M m{300, "2"}; m.cota = "110"; s.medicao(m); }
+    { M m{300, "1"}; m.cota = "120"; m.data = q("2020-02-01"); s.medicao(m); } // another gauging
+    { M m{300, "5"}; m.cota = NUL; s.medicao(m); }                     // no stage
+    s.medicao(M{300, "9"});                                            // the first one again
+    { M m{300, NUL}; m.cota = "130"; s.medicao(m); }                   // no number
     s.medicao(M{400, "1"});
     using P = HidroSpec::Perf;
     s.perfil(P{50, 100, "7", q("2001-01-01")}).perfil(P{51, 100, "7", q("2001-01-02")});
@@ -196,31 +204,67 @@ TEST(HidroImportacao, GrupoVazio) {
     EXPECT_EQ(l.dm.qu_medida1(id).size(), 1u);  // kept
 }
 
-TEST(HidroImportacao, NumeroRepetidoNaoAlteraNada) {
+TEST(HidroImportacao, NumerosRepetidosEFaltasSeguemOPlano) {
     SKIP_WITHOUT_MAKE_MDB();
     TempDir tmp;
     auto h = ArquivoHidro::abrir(spec().build(tmp).string());
     for (bool estacaoExiste : {true, false}) {
+        SCOPED_TRACE(estacaoExiste);
         Local l;
         if (estacaoExiste) {
             int64_t id = l.estacao(300);
             l.medida(id, 7);
             l.medida(id, 8, 1);
         }
+        // The report refused: neither the old rows nor a station or river change.
         const std::string antes = l.retrato();
-        try {
-            importaMedicoes(l.dm, h, 300, Situacao::Novo, Consistencia::Bruto);
-            ADD_FAILURE() << "imported a group with a repeated number";
-        } catch (const db::PostError& e) {
-            std::string m = e.what();
-            EXPECT_EQ(m.rfind("Já existe medida com esta numeração!", 0), 0u) << m;
-            EXPECT_NE(m.find("número 1"), std::string::npos) << m;
-            EXPECT_NE(m.find("nenhum dado foi alterado"), std::string::npos) << m;
-            EXPECT_EQ(e.caption(), "Erro!");
-        }
-        // Neither the old rows nor a created station or river change.
+        std::optional<import::PlanoImportacao> visto;
+        HidroHooks recusa;
+        recusa.confirmaPlano = [&](const import::PlanoImportacao& p) {
+            visto = p;
+            return false;
+        };
+        auto r = importaMedicoes(l.dm, h, 300, Situacao::Novo, Consistencia::Bruto, recusa);
+        EXPECT_TRUE(r.cancelado);
         EXPECT_EQ(l.retrato(), antes);
+        ASSERT_TRUE(visto);
+        ASSERT_EQ(visto->pulados.size(), 2u);
+        EXPECT_EQ(visto->pulados[0].motivo, import::MotivoPulo::SemCota);
+        EXPECT_EQ(visto->pulados[0].linha.numero, 5.0);
+        EXPECT_EQ(visto->pulados[1].motivo, import::MotivoPulo::Repetida);
+        EXPECT_EQ(visto->pulados[1].linha.numero, 9.0);
+        EXPECT_EQ(visto->pulados[1].ondeRepete, "registro 8");  // 7 rows of 100 and 200 first
+
+        // Accepted: every gauging with a stage and a discharge, once.
+        auto ok = importaMedicoes(l.dm, h, 300, Situacao::Novo, Consistencia::Bruto);
+        EXPECT_EQ(ok.inseridos, 4);
+        auto m = l.dm.qu_medida1(ok.idEstacao);
+        std::vector<std::pair<double, double>> numeroCota;
+        for (auto& x : m) numeroCota.emplace_back(x.Numero, x.Cota);
+        std::sort(numeroCota.begin(), numeroCota.end());
+        EXPECT_EQ(numeroCota, (std::vector<std::pair<double, double>>{
+                                  {1, 100}, {2, 110}, {3, 130}, {4, 120}}));
+        ASSERT_EQ(ok.plano.renumerados.size(), 2u);
+        EXPECT_FALSE(ok.plano.renumerados[0].linha.numero);
+        EXPECT_EQ(ok.plano.renumerados[1].linha.numero, 1.0);
+        EXPECT_EQ(ok.plano.renumerados[1].novo, 4.0);
     }
+}
+
+// Rows without stage or discharge stay absent when read: never 0.
+TEST(HidroImportacao, CotaEVazaoNulasNaoViramZero) {
+    SKIP_WITHOUT_MAKE_MDB();
+    TempDir tmp;
+    auto h = ArquivoHidro::abrir(spec().build(tmp).string());
+    auto m = h.ado_medicaoHidro(300, 0, 1, 1);
+    ASSERT_EQ(m.size(), 6u);
+    size_t semCota = 0;
+    for (auto& x : m) {
+        if (!x.Cota) ++semCota;
+        else EXPECT_GT(*x.Cota, 0);
+        EXPECT_TRUE(x.Vazao);
+    }
+    EXPECT_EQ(semCota, 1u);
 }
 
 TEST(HidroImportacao, PerfilSubstituiOsPontos) {
@@ -346,8 +390,13 @@ TEST(HidroImportacao, LinhaDeComando) {
              "' --station 100 --situation novo --consistency Bruto",
          2, ""},
         {"hidro import-measurements '" + arq + "' --data '" + dados +
+             "' --station 300 --situation Novo --consistency Bruto --dry-run --json",
+         0, "\"station\":300,\"read\":6,\"imported\":4,\"dry_run\":true,\"skipped\":[{"
+            "\"where\":\"registro 11\",\"number\":5,\"date\":\"2020-01-15\",\"stage_cm\":null,"
+            "\"q\":10.5,\"reason\":\"sem cota\"}"},
+        {"hidro import-measurements '" + arq + "' --data '" + dados +
              "' --station 300 --situation Novo --consistency Bruto",
-         1, "Já existe medida com esta numeração!"},
+         0, "gravada como nº 4, número repetido (já é de registro 8)."},
         {"hidro import-profile '" + arq + "' --data '" + dados + "' --station 100 --survey 7", 0,
          "Total de registros para a secao 100 " + kNomeLongo + ": 3"},
         {"hidro import-rivers '" + arq + "' --data '" + dados + "'", 0, "Dados atualizados!"},
@@ -393,8 +442,12 @@ TEST(HidroImportacao, PedidoDeEstacao) {
         n.Descricao = "DIGITADA";
         return l.dm.insertEstacao(n);
     };
+    // The database refuses a row after the request made the station.
+    l.dm.db().exec("CREATE TRIGGER recusa BEFORE INSERT ON Medida"
+                   " BEGIN SELECT RAISE(ABORT, 'recusada'); END;");
     EXPECT_THROW(importaMedicoes(l.dm, h, 300, Situacao::Novo, Consistencia::Bruto, cria),
-                 db::PostError);
+                 Error);
+    l.dm.db().exec("DROP TRIGGER recusa");
     EXPECT_EQ(l.retrato(), vazio);
     auto ok = importaListaVerticais(l.dm, h, 100, h.verticaisDoPerfil(52), cria);
     EXPECT_TRUE(ok.estacaoCriada);

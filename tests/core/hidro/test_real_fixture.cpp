@@ -7,6 +7,9 @@
 #include "import/hidro/importacao.h"
 #include "testsupport.h"
 
+#include <set>
+#include <tuple>
+
 using namespace tarvo;
 using namespace tarvo::import::hidro;
 
@@ -58,17 +61,53 @@ TEST(HidroFixture, ConsultasEImportacoes) {
     for (size_t i = 1; i < p.size(); ++i) EXPECT_LE(p[i - 1].X, p[i].X);
     EXPECT_EQ(p[0].Perfil, static_cast<double>(*perfis[0].RegistroID));
 
-    // Real groups reuse measurement numbers for different gaugings: the copy
-    // is refused as a whole, naming them, and the points stay.
+    // Real groups reuse measurement numbers for different gaugings and hold
+    // rows without stage or discharge: every gauging with both arrives once,
+    // under a number of its own, and the points stay.
     const auto antes = dm.qu_ponto1(r.idEstacao).size();
-    try {
-        importaMedicoes(dm, h, 14911000, Situacao::Novo, Consistencia::Bruto);
-        ADD_FAILURE() << "imported a group with repeated numbers";
-    } catch (const db::PostError& e) {
-        EXPECT_NE(std::string(e.what()).find("a medição número 29 aparece mais de uma vez"),
-                  std::string::npos)
-            << e.what();
+    struct Grupo {
+        int64_t codigo;
+        Situacao s;
+        Consistencia c;
+        size_t gravadas, puladas, renumeradas;
+    } grupos[] = {
+        {58110002, Situacao::Novo, Consistencia::Bruto, 85, 0, 2},
+        {58110002, Situacao::Permanente, Consistencia::Consistido, 94, 21, 31},
+        {14911000, Situacao::Novo, Consistencia::Bruto, 50, 1, 5},
+        {37340000, Situacao::Novo, Consistencia::Bruto, 338, 9, 2},  // its river is missing
+    };
+    for (auto& g : grupos) {
+        SCOPED_TRACE(std::to_string(g.codigo) + " " + nomeSituacao(g.s) + " " +
+                     nomeConsistencia(g.c));
+        // What the group holds, counted here on its own.
+        const auto p = parametrosDoGrupo(g.s, g.c);
+        using Chave = std::tuple<std::optional<Date>, double, double>;
+        std::set<Chave> gaugings;
+        for (auto& m : h.ado_medicaoHidro(g.codigo, p.importado, p.temporario, p.nivelConsistencia))
+            if (m.Cota && m.Vazao) gaugings.insert(Chave{m.Data, *m.Cota, *m.Vazao});
+
+        auto ri = importaMedicoes(dm, h, g.codigo, g.s, g.c);
+        EXPECT_EQ(ri.inseridos, static_cast<long>(gaugings.size()));
+        EXPECT_EQ(ri.plano.gravar.size(), g.gravadas);
+        EXPECT_EQ(ri.plano.pulados.size(), g.puladas);
+        EXPECT_EQ(ri.plano.renumerados.size(), g.renumeradas);
+        EXPECT_EQ(ri.plano.relatorio().size(), 1 + g.puladas + g.renumeradas);
+        auto medidas = dm.qu_medida1(ri.idEstacao);
+        ASSERT_EQ(medidas.size(), gaugings.size());
+        std::set<double> numeros;
+        for (auto& m : medidas) {
+            EXPECT_TRUE(numeros.insert(m.Numero).second) << m.Numero;
+            EXPECT_EQ(gaugings.count(Chave{m.Data, m.Cota, m.Vazao}), 1u) << m.Numero;
+        }
     }
-    EXPECT_TRUE(dm.qu_medida1(r.idEstacao).empty());
+    // No. 25 of Jacareí's raw group: two gaugings, both kept.
+    const auto jacarei = dm.estacaoPorCodigo(58110002)->IdEstacao;
+    importaMedicoes(dm, h, 58110002, Situacao::Novo, Consistencia::Bruto);
+    size_t vinteCinco = 0;
+    for (auto& m : dm.qu_medida1(jacarei))
+        if ((m.Data == Date{2001, 7, 6} && m.Cota == 102 && m.Vazao == 122.8) ||
+            (m.Data == Date{2002, 1, 24} && m.Cota == 37 && m.Vazao == 59.14))
+            ++vinteCinco;
+    EXPECT_EQ(vinteCinco, 2u);
     EXPECT_EQ(dm.qu_ponto1(r.idEstacao).size(), antes);
 }

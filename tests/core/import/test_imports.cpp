@@ -104,7 +104,7 @@ TEST_F(Importacao, CopReplacesTheMeasurementsAndReimportLeavesTheSameRows) {
     std::vector<LinhaMedida> esperado = {
         {e, 12, "1998-03-15", 135, 48.30, 77.90, 0.62, 0},
         {e, 13, "2020-04-16", 140, 50, 80, 0.7, 0},
-        {e, 14, "1921-01-01", 150, 55.5, 74, 0.75, 0},
+        {e, 14, "2021-01-01", 150, 55.5, 74, 0.75, 0},
     };
     EXPECT_EQ(medidas(id), esperado); // mandatory-point copy gone too
     EXPECT_EQ(pontos(id).size(), 2u); // the section is not touched
@@ -245,6 +245,72 @@ TEST_F(Importacao, RsmImportsEveryRecordTheLastIncluded) {
     EXPECT_EQ(std::get<2>(m[2]), "1987-05-07");
 }
 
+TEST_F(Importacao, RepeatedNumbersAndGaugingsGoThroughThePlan) {
+    // No. 25 twice for two different gaugings, one gauging under two numbers.
+    const std::string cop =
+        "500\n"
+        "06/07/2001 25 102 122.8 0.9 136\n"
+        "24/01/2002 25 37 59.14 0.5 118\n"
+        "06/07/2001 31 102 122.8 0.9 136\n"
+        "10/02/2002 30 40 61 0.5 120\n";
+    const std::string rsm = test::arquivoRSM(
+        "500", {RegistroTeste{25, 6, 7, 1, 102, 122.8, 136, 0.9},
+                RegistroTeste{25, 24, 1, 2, 37, 59.14, 118, 0.5},
+                RegistroTeste{26, 6, 7, 1, 102, 122.8, 136, 0.9}});
+    struct Case {
+        Formato f;
+        std::string nome, bytes;
+        std::vector<std::pair<double, std::string>> gravadas;  // number, date
+        std::string pulada, renumerada;
+    } cases[] = {
+        {Formato::COP, "p.cop", cop, {{25, "2001-07-06"}, {31, "2002-01-24"}, {30, "2002-02-10"}},
+         "linha 4", "linha 3"},
+        {Formato::RSM, "p.rsm", rsm, {{25, "2001-07-06"}, {26, "2002-01-24"}}, "registro 3",
+         "registro 2"},
+    };
+    int64_t id = estacaoComDados(500);
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.nome);
+        auto path = arquivo(c.nome, c.bytes);
+        auto antes = medidas(id);
+        // Refused report: nothing written, no station asked for.
+        std::vector<PlanoImportacao> vistos;
+        ImportHooks h;
+        h.confirmaPlano = [&](const PlanoImportacao& p) {
+            vistos.push_back(p);
+            return false;
+        };
+        bool pediu = false;
+        h.novaEstacao = [&](const PedidoEstacao&) -> std::optional<int64_t> {
+            pediu = true;
+            return std::nullopt;
+        };
+        auto r = importaDados(c.f, dm, path, h);
+        EXPECT_TRUE(r.cancelado);
+        EXPECT_FALSE(pediu);
+        EXPECT_EQ(medidas(id), antes);
+        ASSERT_EQ(vistos.size(), 1u);
+        ASSERT_EQ(vistos[0].pulados.size(), 1u);
+        EXPECT_EQ(vistos[0].pulados[0].linha.onde, c.pulada);
+        ASSERT_EQ(vistos[0].renumerados.size(), 1u);
+        EXPECT_EQ(vistos[0].renumerados[0].linha.onde, c.renumerada);
+        EXPECT_EQ(vistos[0].renumerados[0].linha.numero, 25.0);
+        // Accepted: every gauging once, the second No. 25 under a new number.
+        h.confirmaPlano = [](const PlanoImportacao&) { return true; };
+        r = importaDados(c.f, dm, path, h);
+        EXPECT_FALSE(r.cancelado);
+        EXPECT_EQ(r.inseridos, static_cast<long>(c.gravadas.size()));
+        auto m = medidas(id);
+        ASSERT_EQ(m.size(), c.gravadas.size());
+        for (size_t i = 0; i < m.size(); ++i) {
+            EXPECT_EQ(std::get<1>(m[i]), c.gravadas[i].first) << i;
+            EXPECT_EQ(std::get<2>(m[i]), c.gravadas[i].second) << i;
+        }
+        EXPECT_NEAR(std::get<4>(m[1]), 59.14, 1e-9);
+        EXPECT_EQ(r.plano.gravar.size(), c.gravadas.size());
+    }
+}
+
 TEST_F(Importacao, BadInputLeavesTheStationAsItWas) {
     RegistroTeste ok1{1, 1, 1, 99, 1, 1, 1, 1}, ok2{2, 2, 1, 99, 1, 1, 1, 1};
     std::string rsm = test::arquivoRSM("500", {ok1, ok2, RegistroTeste{3, 3, 1, 99, 1, 1, 1, 1}});
@@ -258,17 +324,17 @@ TEST_F(Importacao, BadInputLeavesTheStationAsItWas) {
          "linha 3, campo data: \"30/02/99\" não é uma data válida"},
         {Formato::COP, "c.cop", "500\n01/01/99 1 1 1 1 1\n01/01/99 2.5 1 1 1 1\n",
          "linha 3, campo número da medição"},
-        {Formato::COP, "d.cop", "500\n01/01/99 7 1 1 1 1\n\n02/01/99 8 1 1 1 1\n03/01/99 7 1 1 1 1\n",
-         "Já existe medida com esta numeração!\nArquivo \"" + (dir / "d.cop").string() +
-             "\", linha 5: a medição número 7 já aparece na linha 2."},
+        {Formato::COP, "d.cop", "500\n01/01/99 1 1 1 1 1\n08/09/95 2 96",
+         "linha 3, campo vazão: falta o valor"},
+        {Formato::COP, "e.cop", "500\n15/03/1997 12 135 48.30 0.62\n", "linha 2, campo área: falta o valor"},
         {Formato::RSM, "a.rsm", rsm.substr(0, 64 * 3 - 1), "registro 3: registro incompleto (63 de 64 bytes)"},
         {Formato::RSM, "b.rsm", rsm.substr(0, 128) + test::registroRSM("500", RegistroTeste{3, 0, 1, 99, 1, 1, 1, 1}),
          "registro 3, campo data: dia 0, mês 1, ano 99"},
-        {Formato::RSM, "c.rsm", test::arquivoRSM("500", {ok1, ok2, ok1}),
-         "registro 3: a medição número 1 já aparece no registro 1"},
         {Formato::RSM, "d.rsm", test::arquivoRSM("50x", {ok1}), "registro 1, campo código da estação"},
         {Formato::SEC, "a.sec", "500\n1 2\n3 4\n5 y\n", "linha 4, campo cota: \"y\""},
         {Formato::SEC, "b.sec", "", "o arquivo está vazio"},
+        {Formato::SEC, "c.sec", "500\n0 520\n10\n20 80\n", "linha 3, campo cota: falta o valor"},
+        {Formato::SEC, "d.sec", "500\n0 520 10\n", "linha 2: \"10\": cada linha deve ter só"},
     };
     int64_t id = estacaoComDados(500);
     auto medAntes = medidas(id);
@@ -302,13 +368,6 @@ TEST_F(Importacao, BadInputLeavesTheStationAsItWas) {
     }
     EXPECT_FALSE(pediu);
     EXPECT_EQ(conta("Estacao"), 1);
-    // A duplicate number is a key violation with the table's caption.
-    try {
-        ImportaDadosCOP(dm, (dir / "d.cop").string(), h);
-    } catch (const db::PostError& e) {
-        EXPECT_EQ(e.caption(), "Erro!");
-        EXPECT_EQ(e.table(), db::PostError::Table::Medida);
-    }
     // A file that cannot be opened, and a folder given as the file.
     for (auto p : {dir / "nao-existe.sec", dir.path()}) {
         for (auto f : {Formato::COP, Formato::SEC, Formato::RSM}) {
@@ -335,7 +394,7 @@ TEST_F(Importacao, AFailureWhileWritingUndoesTheDeletion) {
                  " BEGIN SELECT RAISE(ABORT, 'recusada'); END;"
                  "CREATE TRIGGER recusa_p BEFORE INSERT ON Ponto WHEN NEW.X = 30"
                  " BEGIN SELECT RAISE(ABORT, 'recusada'); END;");
-    std::string cop = "600\n01/01/99 10 1 1 1 1\n01/01/99 20 1 1 1 1\n01/01/99 30 1 1 1 1\n";
+    std::string cop = "600\n01/01/99 10 1 1 1 1\n01/01/99 20 2 1 1 1\n01/01/99 30 3 1 1 1\n";
     try {
         ImportaDadosCOP(dm, arquivo("t.cop", cop), semHooks);
         ADD_FAILURE() << "sem erro";
@@ -348,7 +407,7 @@ TEST_F(Importacao, AFailureWhileWritingUndoesTheDeletion) {
     EXPECT_EQ(medidas(id), medAntes);
     EXPECT_ANY_THROW(ImportaDadosRSM(
         dm, arquivo("t.rsm", test::arquivoRSM("600", {RegistroTeste{10, 1, 1, 1, 1, 1, 1, 1},
-                                                       RegistroTeste{30, 1, 1, 1, 1, 1, 1, 1}})),
+                                                       RegistroTeste{30, 1, 1, 1, 2, 1, 1, 1}})),
         semHooks));
     EXPECT_EQ(medidas(id), medAntes);
     EXPECT_ANY_THROW(ImportaDadosSEC(dm, arquivo("t.sec", "600\n10 1\n20 2\n30 3\n"), semHooks));
@@ -360,11 +419,12 @@ TEST_F(Importacao, AFailureWhileWritingUndoesTheDeletion) {
 TEST_F(Importacao, ProgressMovesByBytesFromZeroToHundred) {
     estacao(1);
     std::string cop = "1\n";
-    for (int i = 1; i <= 400; ++i) cop += "01/01/99 " + std::to_string(i) + " 100 10 1 10\n";
+    for (int i = 1; i <= 400; ++i)
+        cop += "01/01/99 " + std::to_string(i) + " " + std::to_string(i) + " 10 1 10\n";
     std::string sec = "1\n";
     for (int i = 1; i <= 400; ++i) sec += std::to_string(i) + " 100\n";
     std::string rsm;
-    for (int i = 1; i <= 400; ++i) rsm += test::registroRSM("1", RegistroTeste{i, 1, 1, 99, 1, 1, 1, 1});
+    for (int i = 1; i <= 400; ++i) rsm += test::registroRSM("1", RegistroTeste{i, 1, 1, 99, static_cast<double>(i), 1, 1, 1});
     struct Case {
         Formato f;
         std::string nome, bytes;
@@ -381,6 +441,54 @@ TEST_F(Importacao, ProgressMovesByBytesFromZeroToHundred) {
         EXPECT_TRUE(std::is_sorted(p.begin(), p.end()));
         EXPECT_EQ(std::adjacent_find(p.begin(), p.end()), p.end()); // reported only on change
     }
+}
+
+TEST(ComandoImport, DryRunWritesNothingAndJsonListsTheReport) {
+    test::TempDir dir;
+    auto tool = test::tarvoTool().string();
+    auto cop = (dir / "x.cop").string();
+    test::writeFile(cop, "7654\n06/07/2001 25 102 122.8 0.9 136\n24/01/2002 25 37 59.14 0.5 118\n"
+                         "06/07/2001 31 102 122.8 0.9 136\n");
+    std::string data = (dir / "dados").string();
+    std::filesystem::create_directories(data);
+    const std::string base = tool + " import cop '" + cop + "' --data '" + data + "'";
+    std::string out;
+    // The station does not exist: a dry run neither asks for it nor fails.
+    int rc = test::runCommand(base + " --dry-run", &out);
+    EXPECT_EQ(rc, 0) << out;
+    EXPECT_NE(out.find("3 medições lidas: 2 a gravar (1 com número novo), 1 ignoradas."),
+              std::string::npos) << out;
+    EXPECT_NE(out.find("linha 3 (nº 25, 24/01/2002, cota 37 cm, vazão 59.14 m³/s): gravada como nº 26"),
+              std::string::npos) << out;
+    EXPECT_NE(out.find("nada foi gravado"), std::string::npos) << out;
+    rc = test::runCommand(base + " --dry-run --json", &out);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(out,
+              "{\"station\":7654,\"read\":3,\"imported\":2,\"dry_run\":true,"
+              "\"skipped\":[{\"where\":\"linha 4\",\"number\":31,\"date\":\"2001-07-06\","
+              "\"stage_cm\":102,\"q\":122.8,\"reason\":\"repete linha 2\"}],"
+              "\"renumbered\":[{\"where\":\"linha 3\",\"old\":25,\"new\":26,"
+              "\"date\":\"2002-01-24\",\"stage_cm\":37,\"q\":59.14,"
+              "\"reason\":\"número repetido (já é de linha 2)\"}]}\n");
+    {
+        db::TDM dm;
+        dm.open(data);
+        EXPECT_FALSE(dm.estacaoPorCodigo(7654));
+    }
+    // For real: the same report, then the rows written.
+    rc = test::runCommand(base + " --create-station --json 2>/dev/null", &out);
+    EXPECT_EQ(rc, 0);
+    EXPECT_NE(out.find("\"imported\":2,\"dry_run\":false"), std::string::npos) << out;
+    db::TDM dm;
+    dm.open(data);
+    auto e = dm.estacaoPorCodigo(7654);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(dm.qu_medida1(e->IdEstacao).size(), 2u);
+    // A dry run over stored rows leaves them as they are.
+    test::writeFile(cop, "7654\n01/01/2001 1 1 1 1 1\n");
+    rc = test::runCommand(base + " --dry-run", &out);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(dm.qu_medida1(e->IdEstacao).size(), 2u);
 }
 
 TEST(ComandoImport, CreatesTheStationOnlyWhenAsked) {

@@ -17,9 +17,10 @@ using namespace tarvo::import;
 
 namespace {
 
-ArquivoCOP cop(const std::string& text) {
+// Two-digit years read against 2020 unless said otherwise.
+ArquivoCOP cop(const std::string& text, int anoReferencia = 2020) {
     std::istringstream in(text);
-    return lerCOP(in, "teste.cop");
+    return lerCOP(in, "teste.cop", anoReferencia);
 }
 ArquivoSEC sec(const std::string& text) {
     std::istringstream in(text);
@@ -43,16 +44,45 @@ template <typename F> std::string erroDe(F f) {
 
 // ------------------------------------------------------------------ .cop
 
-TEST(LeitorCOP, CenturyRuleOfTwoDigitYears) {
+TEST(LeitorCOP, CenturyOfTwoDigitYearsFollowsTheReferenceYear) {
     struct Case {
-        const char* yy;
+        const char* data;
+        int referencia;
         int year;
-    } cases[] = {{"00", 2000}, {"09", 2009}, {"20", 2020}, {"21", 1921}, {"98", 1998}, {"99", 1999}};
+    } cases[] = {
+        {"01/06/00", 2020, 2000}, {"01/06/09", 2020, 2009}, {"01/06/20", 2020, 2020},
+        {"01/06/21", 2020, 1921}, {"01/06/99", 2020, 1999},
+        // gaugings of 2021 and 2022 read in 2026 are not from the 1920s
+        {"01/06/21", 2026, 2021}, {"01/06/22", 2026, 2022}, {"01/06/26", 2026, 2026},
+        {"01/06/27", 2026, 1927}, {"01/06/00", 2099, 2000}, {"01/06/99", 2099, 2099},
+        // four digits stay as written
+        {"01/06/1997", 2026, 1997}, {"01/06/2024", 2020, 2024}, {"01/06/1921", 2026, 1921},
+    };
     for (auto& c : cases) {
-        auto a = cop(std::string("1\n01/06/") + c.yy + " 1 100 10 1 10\n");
-        ASSERT_EQ(a.medicoes.size(), 1u) << c.yy;
-        EXPECT_EQ(a.medicoes[0].data, (Date{c.year, 6, 1})) << c.yy;
+        auto a = cop(std::string("1\n") + c.data + " 1 100 10 1 10\n", c.referencia);
+        ASSERT_EQ(a.medicoes.size(), 1u) << c.data;
+        EXPECT_EQ(a.medicoes[0].data, (Date{c.year, 6, 1})) << c.data << " " << c.referencia;
     }
+    // Without a reference the current year decides.
+    const int atual = anoAtual();
+    EXPECT_GE(atual, 2024);
+    std::istringstream in("1\n01/06/" + std::to_string(atual % 100 / 10) +
+                          std::to_string(atual % 10) + " 1 100 10 1 10\n");
+    EXPECT_EQ(lerCOP(in, "x.cop").medicoes.at(0).data.year, atual);
+}
+
+TEST(LeitorCOP, FourDigitYearKeepsEveryFieldInPlace) {
+    auto a = cop("7\n15/03/1997 12 135 48.30 0.62 77.90\n15/03/97\t13 140 50 0.7 80\n");
+    ASSERT_EQ(a.medicoes.size(), 2u);
+    auto& m = a.medicoes[0];
+    EXPECT_EQ(m.data, (Date{1997, 3, 15}));
+    EXPECT_EQ(m.numero, 12);
+    EXPECT_DOUBLE_EQ(m.cota, 135);
+    EXPECT_DOUBLE_EQ(m.vazao, 48.30);
+    EXPECT_DOUBLE_EQ(m.velocidade, 0.62);
+    EXPECT_DOUBLE_EQ(m.area, 77.90);
+    EXPECT_EQ(a.medicoes[1].data, (Date{1997, 3, 15}));
+    EXPECT_EQ(a.medicoes[1].numero, 13);
 }
 
 TEST(LeitorCOP, ReadsMeasurementsInFileOrder) {
@@ -96,14 +126,26 @@ TEST(LeitorCOP, ReadsMeasurementsInFileOrder) {
     EXPECT_EQ(a.tamanho, text.find('\x1a'));
 }
 
-TEST(LeitorCOP, NumbersMaySpanLinesAndMissingOnesAtTheEndReadZero) {
-    auto a = cop("7\n15/03/98 12\n  135 48.3\n0.62 77.9\n16/03/98 13 140 50");
-    ASSERT_EQ(a.medicoes.size(), 2u);
-    EXPECT_DOUBLE_EQ(a.medicoes[0].area, 77.9);
-    EXPECT_EQ(a.medicoes[1].linha, 5);
-    EXPECT_DOUBLE_EQ(a.medicoes[1].vazao, 50);
-    EXPECT_DOUBLE_EQ(a.medicoes[1].velocidade, 0);
-    EXPECT_DOUBLE_EQ(a.medicoes[1].area, 0);
+TEST(LeitorCOP, ALineShortOfAFieldIsRefusedNotCompletedFromTheNext) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        // the last line cut short: no discharge, area or velocity read as 0
+        {"7\n15/03/98 12 135 48.3 0.62 77.9\n08/09/95 1 96",
+         "Arquivo \"teste.cop\", linha 3, campo vazão: falta o valor"},
+        {"7\n08/09/95 1 96\r\n", "linha 2, campo vazão: falta o valor"},
+        // a record spread over lines is not taken together
+        {"7\n15/03/98 12\n  135 48.3\n0.62 77.9\n",
+         "linha 2, campo cota: falta o valor"},
+        {"7\n15/03/98 12 135 48.3 0.62\n16/03/98 13 140 50 0.7 80\n",
+         "linha 2, campo área: falta o valor"},
+        {"7\n15/03/98\n", "linha 2, campo número da medição: falta o valor"},
+    };
+    for (auto& c : cases) {
+        std::string msg = erroDe([&] { cop(c.text); });
+        EXPECT_NE(msg.find(c.expected), std::string::npos) << c.text << "\n" << msg;
+    }
 }
 
 TEST(LeitorCOP, OnlyTheCodeLine) {
@@ -155,13 +197,15 @@ TEST(LeitorCOP, BadInputNamesFileLineAndField) {
         {"1\n01/01/99 3000000000 1 1 1 1\n", "linha 2, campo número da medição: o número 3000000000"},
         {"1\n01/01/99 1 1 1 1 1\n31/02/99 2 1 1 1 1\n", "linha 3, campo data: \"31/02/99\" não é uma data válida"},
         {"1\n01/13/99 1 1 1 1 1\n", "linha 2, campo data: \"01/13/99\" não é uma data válida"},
-        {"1\n 01/01/99 1 1 1 1 1\n", "linha 2, campo data: \" 01/01/9\" não é uma data na forma dd/mm/aa"},
+        {"1\n 01/01/99 1 1 1 1 1\n", "linha 2, campo data: \" 01/01/99 \" não é uma data na forma dd/mm/aa ou dd/mm/aaaa"},
+        {"1\n15/03/97x 1 1 1 1 1\n", "linha 2, campo data: \"15/03/97x\""},
+        {"1\n15/03/199 1 1 1 1 1\n", "linha 2, campo data: \"15/03/199\""},
+        {"1\n15/03/19971 1 1 1 1 1\n", "linha 2, campo data: \"15/03/19971\""},
         {"1\n1/1/1999 1 1 1 1 1\n", "linha 2, campo data: \"1/1/1999\""},
         {"1\n01-01-99 1 1 1 1 1\n", "linha 2, campo data"},
         {"1\n01/01\n", "linha 2, campo data: \"01/01\""},
-        // A line one number short takes the next line's date as its area.
-        {"1\n01/01/99 1 1 1 1\n02/01/99 2 1 1 1 1\n",
-         "linha 3, campo área (do registro iniciado na linha 2): \"02/01/99\" não é um número válido"},
+        // A line one number short is refused, not completed with the next line's date.
+        {"1\n01/01/99 1 1 1 1\n02/01/99 2 1 1 1 1\n", "linha 2, campo área: falta o valor"},
         // Bytes outside printable ASCII are shown as "?".
         {"1\n01/01/99 1 1 \xe9\xff 1 1\n", "campo vazão: \"??\""},
     };
@@ -174,8 +218,8 @@ TEST(LeitorCOP, BadInputNamesFileLineAndField) {
 
 // ------------------------------------------------------------------ .sec
 
-TEST(LeitorSEC, PointsInFileOrderRestIgnored) {
-    auto a = sec("0 seção nova\r\n10 250.5 margem esquerda\r\n\r\n5\t-3.2e1\r\n 20.25 +300\r\n7");
+TEST(LeitorSEC, PointsInFileOrder) {
+    auto a = sec("0 seção nova\r\n10 250.5\r\n\r\n5\t-3.2e1 \r\n 20.25 +300\r\n7 0");
     EXPECT_EQ(a.codigo, 0);
     ASSERT_EQ(a.pontos.size(), 4u);
     EXPECT_DOUBLE_EQ(a.pontos[0].x, 10);
@@ -185,7 +229,7 @@ TEST(LeitorSEC, PointsInFileOrderRestIgnored) {
     EXPECT_EQ(a.pontos[1].linha, 4);
     EXPECT_DOUBLE_EQ(a.pontos[2].x, 20.25);
     EXPECT_DOUBLE_EQ(a.pontos[2].y, 300);
-    EXPECT_DOUBLE_EQ(a.pontos[3].x, 7); // missing elevation at the end reads 0
+    EXPECT_DOUBLE_EQ(a.pontos[3].x, 7);
     EXPECT_DOUBLE_EQ(a.pontos[3].y, 0);
 }
 
@@ -197,6 +241,13 @@ TEST(LeitorSEC, BadInputNamesFileLineAndField) {
         {"x\n", "Arquivo \"teste.sec\", linha 1, campo código da estação"},
         {"1\n1 2\n3,5 4\n", "Arquivo \"teste.sec\", linha 3, campo distância: \"3,5\""},
         {"1\n1 2\n3 -\n", "Arquivo \"teste.sec\", linha 3, campo cota: \"-\""},
+        // one value: the next line's distance is not its elevation
+        {"1\n10\n20 250\n30 260\n", "Arquivo \"teste.sec\", linha 2, campo cota: falta o valor"},
+        {"1\n10 250\n7", "Arquivo \"teste.sec\", linha 3, campo cota: falta o valor"},
+        // three values or a remark after the point
+        {"1\n10 250 5\n", "Arquivo \"teste.sec\", linha 2: \"5\": cada linha deve ter só uma "
+                          "distância e uma cota"},
+        {"1\n10 250\n20 260 margem\n", "Arquivo \"teste.sec\", linha 3: \"margem\""},
     };
     for (auto& c : cases) {
         std::string msg = erroDe([&] { sec(c.text); });

@@ -1,17 +1,19 @@
 // Real gaugings and a real cross-section (ANA HidroWeb, station 58110002,
-// Jacareí) written out as .cop and .sec files and imported: every usable row
-// arrives with its values, and the file holding both consistency levels, whose
-// measurement numbers repeat, is refused whole (so is the raw level with its
-// one repeated number).
+// Jacareí) written out as .cop and .sec files and imported: every gauging
+// arrives once with its values, also from the file holding both consistency
+// levels, whose measurement numbers repeat (the repeated numbers get new ones,
+// the repeated gaugings are left out).
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 #include "common/numtext.h"
 #include "db/datamodule.h"
+#include "import/cop.h"
 #include "import/fileimport.h"
 #include "testsupport.h"
 
@@ -52,20 +54,19 @@ TEST(DadosReais, JacareiGaugingsAndSection) {
     ASSERT_GT(resumo.size(), 100u);
 
     // Columns: EstacaoCodigo, NivelConsistencia, Data, Hora, NumMedicao, Cota,
-    // Vazao, AreaMolhada, Largura, VelMedia, ...; the two-digit years of the
-    // file format reach 1921..2020 only.
-    // The raw level itself gives number 77 to two gaugings; the second is left out.
+    // Vazao, AreaMolhada, Largura, VelMedia, ...; two-digit years of the file
+    // format reach the hundred years up to the current one.
+    const int atual = import::anoAtual();
     std::vector<Gauging> nivel1, todos;
-    std::set<int> numeros1;
     for (auto& r : resumo) {
         if (r[5].empty() || r[6].empty()) continue;
         auto d = Date::fromIso(r[2]);
         ASSERT_TRUE(d) << r[2];
-        if (d->year > 2020) continue;
+        if (d->year > atual || d->year <= atual - 100) continue;
         Gauging g{static_cast<int>(*parseInteger(r[4])), *d, *parseNumber(r[5]), *parseNumber(r[6]),
                   parseNumber(r[7]).value_or(0), parseNumber(r[9]).value_or(0)};
         todos.push_back(g);
-        if (r[1] == "1" && numeros1.insert(g.numero).second) nivel1.push_back(g);
+        if (r[1] == "1") nivel1.push_back(g);
     }
     ASSERT_GT(nivel1.size(), 50u);
     ASSERT_GT(todos.size(), nivel1.size());
@@ -88,32 +89,37 @@ TEST(DadosReais, JacareiGaugingsAndSection) {
     e.Descricao = "JACAREI";
     int64_t id = dm.insertEstacao(e);
 
-    // Both consistency levels: numbers repeat, nothing is imported.
-    test::writeFile(dir / "todos.cop", escreve(todos));
-    try {
-        import::ImportaDadosCOP(dm, (dir / "todos.cop").string(), {});
-        ADD_FAILURE() << "sem erro";
-    } catch (const db::PostError& err) {
-        EXPECT_NE(std::string(err.what()).find("Já existe medida com esta numeração!"), std::string::npos);
-    }
-    EXPECT_TRUE(dm.qu_medida1(id).empty());
-
-    // One level: every gauging arrives as it was.
-    test::writeFile(dir / "nivel1.cop", escreve(nivel1));
-    auto r = import::ImportaDadosCOP(dm, (dir / "nivel1.cop").string(), {});
-    EXPECT_EQ(r.inseridos, static_cast<long>(nivel1.size()));
-    std::map<int, Gauging> porNumero;
-    for (auto& g : nivel1) porNumero[g.numero] = g;
-    auto medidas = dm.qu_medida1(id);
-    ASSERT_EQ(medidas.size(), nivel1.size());
-    for (auto& m : medidas) {
-        auto& g = porNumero.at(static_cast<int>(m.Numero));
-        EXPECT_EQ(m.Data, g.data);
-        EXPECT_EQ(m.Cota, g.cota);
-        EXPECT_EQ(m.Vazao, g.vazao);
-        EXPECT_EQ(m.Area, g.area);
-        EXPECT_EQ(m.Velocidade, g.vel);
-    }
+    // Every gauging (date, stage, discharge) once, with the values of its
+    // first row, each under a number of its own.
+    auto confere = [&](const std::vector<Gauging>& gs, const std::string& nome) {
+        SCOPED_TRACE(nome);
+        using Chave = std::tuple<Date, double, double>;
+        std::map<Chave, Gauging> primeiro;
+        std::set<int> numeros;
+        size_t numerosRepetidos = 0;
+        for (auto& g : gs) {
+            primeiro.emplace(Chave{g.data, g.cota, g.vazao}, g);
+            if (!numeros.insert(g.numero).second) ++numerosRepetidos;
+        }
+        test::writeFile(dir / nome, escreve(gs));
+        auto r = import::ImportaDadosCOP(dm, (dir / nome).string(), {});
+        EXPECT_EQ(r.inseridos, static_cast<long>(primeiro.size()));
+        EXPECT_EQ(r.plano.pulados.size(), gs.size() - primeiro.size());
+        EXPECT_GT(numerosRepetidos, 0u);  // the real files do repeat numbers
+        auto medidas = dm.qu_medida1(id);
+        ASSERT_EQ(medidas.size(), primeiro.size());
+        std::set<double> gravados;
+        for (auto& m : medidas) {
+            EXPECT_TRUE(gravados.insert(m.Numero).second) << m.Numero;
+            ASSERT_TRUE(m.Data);
+            auto it = primeiro.find(Chave{*m.Data, m.Cota, m.Vazao});
+            ASSERT_NE(it, primeiro.end()) << m.Data->iso();
+            EXPECT_EQ(m.Area, it->second.area);
+            EXPECT_EQ(m.Velocidade, it->second.vel);
+        }
+    };
+    confere(todos, "todos.cop");
+    confere(nivel1, "nivel1.cop");
 
     // The first surveyed section: columns survey_id, ordem_no_arquivo, Distancia_m, Cota_cm.
     std::string sec = "58110002\r\n";

@@ -133,40 +133,29 @@ ResultadoHidro importaListaMedicoes(db::TDM& dm, ArquivoHidro& h, int64_t codigo
                                     const std::vector<MedicaoHidro>& linhas,
                                     const std::string& grupo, const HidroHooks& hooks) {
 
-    // A number given twice would stop the copy half way: refuse it first,
-    // naming the first repeated number with its records and the others.
-    std::map<double, int64_t> vistos;
-    std::string primeiro, outros;
-    std::vector<double> repetidos;
-    for (auto& m : linhas) {
-        if (!m.NumMedicao) continue;
-        auto [it, novo] = vistos.emplace(*m.NumMedicao, m.RegistroID.value_or(0));
-        if (novo) continue;
-        if (primeiro.empty()) {
-            primeiro = "a medição número " + numeroTexto(*m.NumMedicao) +
-                       " aparece mais de uma vez (registros " + std::to_string(it->second) +
-                       " e " + std::to_string(m.RegistroID.value_or(0)) + ")";
-            repetidos.push_back(*m.NumMedicao);
-        } else if (std::find(repetidos.begin(), repetidos.end(), *m.NumMedicao) ==
-                   repetidos.end()) {
-            repetidos.push_back(*m.NumMedicao);
-            if (!outros.empty()) outros += ", ";
-            outros += numeroTexto(*m.NumMedicao);
-        }
-    }
-    if (!primeiro.empty()) {
-        auto k = db::keyViolation(db::PostError::Table::Medida);
-        std::string m = std::string(k.what()) + "\nArquivo \"" + h.arquivo() + "\", estação " +
-                        std::to_string(codigo) + ", " + grupo + ": " + primeiro + ".";
-        if (!outros.empty()) m += "\nOutros números repetidos no grupo: " + outros + ".";
-        throw db::PostError(db::PostError::Table::Medida, m + kNadaAlterado, k.caption());
+    std::vector<LinhaPlano> lidas;
+    lidas.reserve(linhas.size());
+    for (size_t i = 0; i < linhas.size(); ++i) {
+        const auto& m = linhas[i];
+        std::string onde = m.RegistroID ? "registro " + std::to_string(*m.RegistroID)
+                                        : "linha " + std::to_string(i + 1) + " do " + grupo;
+        lidas.push_back(
+            LinhaPlano{std::move(onde), m.NumMedicao, m.Data, m.Cota, m.Vazao, m.AreaMolhada,
+                       m.VelMedia});
     }
 
     ResultadoHidro r;
+    r.codigo = codigo;
+    r.plano = montaPlano(lidas);
+    if (hooks.confirmaPlano && !hooks.confirmaPlano(r.plano)) {
+        r.cancelado = true;
+        return r;
+    }
     auto& d = dm.db();
     db::Transaction t(d);
     if (!estacaoLocal(dm, h, codigo, r, hooks)) return r;
-    if (linhas.empty()) {
+    if (r.plano.gravar.empty()) {
+        // Nothing to copy (or every row skipped): the station's rows stay.
         t.commit();
         r.semRegistros = true;
         r.mensagem = kMsgSemRegistros;
@@ -176,13 +165,14 @@ ResultadoHidro importaListaMedicoes(db::TDM& dm, ArquivoHidro& h, int64_t codigo
     auto ins = d.prepare(
         "INSERT INTO Medida (Estacao, Numero, Data, Cota, Vazao, Area, Velocidade,"
         " Ponto_obrigatorio) VALUES (?, ?, ?, ?, ?, ?, ?, 0)");
-    Progresso prog(hooks, linhas.size());
+    Progresso prog(hooks, r.plano.gravar.size());
     size_t pos = 0;
-    for (auto& m : linhas) {
+    for (auto& g : r.plano.gravar) {
+        const auto& m = g.linha;
         ins.reset();
-        ins.bind(1, static_cast<double>(r.idEstacao)).bind(2, m.NumMedicao);
-        ins.bind(3, isoOuNulo(m.Data)).bind(4, m.Cota).bind(5, m.Vazao);
-        ins.bind(6, m.AreaMolhada).bind(7, m.VelMedia);
+        ins.bind(1, static_cast<double>(r.idEstacao)).bind(2, g.numero);
+        ins.bind(3, isoOuNulo(m.data)).bind(4, m.cota).bind(5, m.vazao);
+        ins.bind(6, m.area).bind(7, m.velocidade);
         try {
             ins.run();
         } catch (const db::SqlError& e) {
@@ -190,16 +180,15 @@ ResultadoHidro importaListaMedicoes(db::TDM& dm, ArquivoHidro& h, int64_t codigo
             auto k = db::keyViolation(db::PostError::Table::Medida);
             throw db::PostError(db::PostError::Table::Medida,
                                 std::string(k.what()) + "\nArquivo \"" + h.arquivo() +
-                                    "\", estação " + std::to_string(codigo) +
-                                    ": medição número " +
-                                    (m.NumMedicao ? numeroTexto(*m.NumMedicao) : "") + "." +
-                                    kNadaAlterado,
+                                    "\", estação " + std::to_string(codigo) + ", " + grupo +
+                                    ", " + m.onde + ": medição número " +
+                                    numeroTexto(g.numero) + "." + kNadaAlterado,
                                 k.caption());
         }
         prog.linha(++pos);
     }
     t.commit();
-    confirmaTotal(r, kMsgTotalEstacao, codigo, static_cast<long>(linhas.size()));
+    confirmaTotal(r, kMsgTotalEstacao, codigo, static_cast<long>(r.plano.gravar.size()));
     return r;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "db/datamodule.h"
+#include "import/plano.h"
 #include "import/hidro/hidrodb.h"
 #include "import/hidro/navegador.h"
 
@@ -48,6 +49,11 @@ struct HidroHooks {
     // copy's transaction, so a failure later removes the station again.
     // Without it the station is created as it is in Hidro, with its river.
     std::function<std::optional<int64_t>(const EstacaoHidro&)> novaEstacao;
+    // Shown the plan of a measurement copy (import/plano.h) before anything
+    // is written or any station created; false cancels the copy (nothing
+    // changed, `cancelado` set). Called with every plan, also one with
+    // nothing to report; without it the copy goes on.
+    std::function<bool(const PlanoImportacao&)> confirmaPlano;
 };
 
 struct ResultadoHidro {
@@ -57,24 +63,26 @@ struct ResultadoHidro {
     bool estacaoCriada = false;
     bool rioCriado = false;
     bool semRegistros = false;  // nothing to copy: the station's rows are untouched
-    bool cancelado = false;     // novaEstacao gave up: nothing changed
+    bool cancelado = false;     // novaEstacao or confirmaPlano gave up: nothing changed
     long inseridos = 0;
     std::string mensagem;       // what the user is shown at the end
     std::string caption;
     Caixa caixa = Caixa::Informacao;
+    PlanoImportacao plano;      // measurement copies: what was (or would be) written
 };
 
 // Replaces every Medida row of the station (mandatory-point copies included)
-// with the measurements of one group. The station, and its river, are created
+// with the measurements of one group, as the import plan has them: rows
+// without stage or discharge and repetitions of a gauging skipped, repeated
+// or missing numbers renumbered. The station, and its river, are created
 // when the local database lacks them, even when the group is empty.
-// Throws tarvo::Error (db::PostError for a measurement number given twice in
-// the group) with nothing changed.
+// Throws tarvo::Error with nothing changed.
 ResultadoHidro importaMedicoes(db::TDM& dm, ArquivoHidro& h, int64_t codigo, Situacao s,
                                Consistencia c, const HidroHooks& hooks = {});
 
 // The copy itself, for any list of measurements (the batch import of the
-// other build selects them with queries of its own): `grupo` names the rows
-// in the refusal of a repeated number ("grupo Novo Bruto").
+// other build selects them with queries of its own). `grupo` names the rows
+// in messages ("grupo Novo Bruto").
 ResultadoHidro importaListaMedicoes(db::TDM& dm, ArquivoHidro& h, int64_t codigo,
                                     const std::vector<MedicaoHidro>& linhas,
                                     const std::string& grupo, const HidroHooks& hooks = {});

@@ -17,6 +17,7 @@
 
 #include "common/numtext.h"
 #include "import/hidro/importacao.h"
+#include "ui/import/TRelatorioImportacao.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/Messages.h"
 #include "ui/shell/TInicial.h"
@@ -360,11 +361,16 @@ void TMostrarEstacoesHidro::btnImportarMedicoesClick() {
     const auto& g = grupos_[static_cast<size_t>(lstMedidasHidro->indexOfTopLevelItem(it))];
     h::HidroHooks hooks;
     hooks.progress = progresso;
+    const int64_t codigo = *est;
+    hooks.confirmaPlano = [this, codigo](const import::PlanoImportacao& p) {
+        return confirmarPlano(this, p, QStringLiteral("Estação %1").arg(codigo));
+    };
     h::ResultadoHidro r;
     {
         CursorEspera espera;
         r = h::importaMedicoes(app().dm, *hidro_, *est, g.situacao, g.consistencia, hooks);
     }
+    if (r.cancelado) return;  // the report was refused: nothing written
     mostrarResultado(this, r);
 }
 
