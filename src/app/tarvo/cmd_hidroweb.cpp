@@ -134,8 +134,8 @@ int lista(const ArgList& a, const std::string& arquivo) {
         for (auto& n : r.medicoes)
             s += "  nível " + std::to_string(n.nivel) + ": " + std::to_string(n.linhas) +
                  " linhas, " + std::to_string(n.importaveis) + " importáveis (" +
-                 std::to_string(n.puladas) + " puladas, " + std::to_string(n.renumeradas) +
-                 " renumeradas)" +
+                 std::to_string(n.puladas) + " ignoradas, " + std::to_string(n.renumeradas) +
+                 " com número novo)" +
                  (n.primeira ? ", " + n.primeira->display() + " a " + n.ultima->display() : "") +
                  "\n";
     }
@@ -193,27 +193,8 @@ int cmdImportHidroWeb(const std::vector<std::string>& args) {
             w.null();
         } else {
             w.beginObject();
-            w.key("imported").value(static_cast<long long>(r.medicoes->importar.size()));
-            w.key("skipped").beginArray();
-            for (auto& p : r.medicoes->puladas) {
-                w.beginObject();
-                w.key("line").value(p.linha);
-                opcional(w, "number", p.numero);
-                w.key("date").value(p.data.iso());
-                w.key("reason").value(p.motivo);
-                w.endObject();
-            }
-            w.endArray();
-            w.key("renumbered").beginArray();
-            for (auto& p : r.medicoes->renumeradas) {
-                w.beginObject();
-                w.key("line").value(p.linha);
-                opcional(w, "from", p.de);
-                w.key("to").value(p.para);
-                w.key("date").value(p.data.iso());
-                w.endObject();
-            }
-            w.endArray();
+            w.key("imported").value(static_cast<long long>(r.medicoes->plano.gravar.size()));
+            import::escrevePlanoJson(w, r.medicoes->plano);
             w.endObject();
         }
         w.key("survey");
@@ -233,14 +214,7 @@ int cmdImportHidroWeb(const std::vector<std::string>& args) {
     }
     std::string s = r.mensagem;
     if (r.medicoes) {
-        for (auto& p : r.medicoes->puladas)
-            s += "  pulada: linha " + std::to_string(p.linha) + ", medição " +
-                 (p.numero ? std::to_string(*p.numero) : "sem número") + " de " +
-                 p.data.display() + ": " + p.motivo + "\n";
-        for (auto& p : r.medicoes->renumeradas)
-            s += "  renumerada: linha " + std::to_string(p.linha) + ", medição " +
-                 (p.de ? std::to_string(*p.de) : "sem número") + " de " + p.data.display() +
-                 " -> " + std::to_string(p.para) + "\n";
+        if (r.medicoes->plano.temRelatorio()) s += r.medicoes->plano.textoRelatorio() + "\n";
     }
     out(s);
     return 0;

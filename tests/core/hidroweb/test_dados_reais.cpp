@@ -50,8 +50,8 @@ std::vector<std::map<std::string, std::string>> csv(const std::filesystem::path&
 }
 
 // The gaugings of a level an import should keep, from the converted table:
-// stage and a positive discharge, one of each set of rows equal in everything
-// but the number. Sorted (date, stage, discharge) triples.
+// stage and a positive discharge, one of each set of rows equal in date,
+// stage, discharge, area and velocity. Sorted (date, stage, discharge) triples.
 std::multiset<std::tuple<std::string, double, double>>
 esperadas(const std::filesystem::path& resumo, const std::string& nivel) {
     std::set<std::vector<std::string>> vistas;
@@ -61,8 +61,7 @@ esperadas(const std::filesystem::path& resumo, const std::string& nivel) {
         double q = *parseNumber(r["Vazao"]);
         if (q <= 0) continue;
         std::vector<std::string> chave;
-        for (auto* k : {"Data", "Hora", "Cota", "Vazao", "AreaMolhada", "Largura", "VelMedia",
-                        "Profundidade"})
+        for (auto* k : {"Data", "Cota", "Vazao", "AreaMolhada", "VelMedia"})
             chave.push_back(r[k]);
         if (!vistas.insert(chave).second) continue;
         out.emplace(r["Data"], *parseNumber(r["Cota"]), q);
@@ -114,21 +113,22 @@ TEST(HidroWebReal, Station37340000BundleAndLooseTablesAgree) {
         ASSERT_TRUE(r.medicoes);
         EXPECT_EQ(r.curvas, 19);
         if (nivel == 2) {
-            EXPECT_EQ(r.medicoes->importar.size(), 324u);
-            EXPECT_TRUE(r.medicoes->puladas.empty());
-            EXPECT_TRUE(r.medicoes->renumeradas.empty());
+            EXPECT_EQ(r.medicoes->plano.gravar.size(), 324u);
+            EXPECT_TRUE(r.medicoes->plano.pulados.empty());
+            EXPECT_TRUE(r.medicoes->plano.renumerados.empty());
         } else {
             // 427 raw rows: 11 gauge readings without discharge or stage, 80 exact
             // copies; the copies under the numbers of other gaugings aside, six
             // gaugings still share a number with an earlier one.
-            EXPECT_EQ(r.medicoes->importar.size(), 336u);
-            long copias = std::count_if(r.medicoes->puladas.begin(), r.medicoes->puladas.end(),
-                                        [](auto& p) { return p.motivo.rfind("cópia exata", 0) == 0; });
+            EXPECT_EQ(r.medicoes->plano.gravar.size(), 336u);
+            long copias = std::count_if(
+                r.medicoes->plano.pulados.begin(), r.medicoes->plano.pulados.end(),
+                [](auto& p) { return p.motivo == import::MotivoPulo::Repetida; });
             EXPECT_EQ(copias, 80);
-            EXPECT_EQ(r.medicoes->puladas.size(), 91u);
-            EXPECT_EQ(r.medicoes->renumeradas.size(), 6u);
-            std::set<int32_t> numeros;
-            for (auto& m : r.medicoes->importar) EXPECT_TRUE(numeros.insert(m.numero).second);
+            EXPECT_EQ(r.medicoes->plano.pulados.size(), 91u);
+            EXPECT_EQ(r.medicoes->plano.renumerados.size(), 6u);
+            std::set<double> numeros;
+            for (auto& g : r.medicoes->plano.gravar) EXPECT_TRUE(numeros.insert(g.numero).second);
         }
     }
 }
@@ -191,7 +191,7 @@ TEST(HidroWebReal, JacareiZipsAndCsvsAgree) {
         EXPECT_EQ(hwfix::conteudo(zips.dm), hwfix::conteudo(soltos.dm));
         EXPECT_EQ(gravadas(zips.dm, 58110002),
                   esperadas(pasta / "resumo_descarga_58110002.csv", std::to_string(nivel)));
-        EXPECT_EQ(r.medicoes->importar.size(), nivel == 2 ? 94u : 85u);
+        EXPECT_EQ(r.medicoes->plano.gravar.size(), nivel == 2 ? 94u : 85u);
         EXPECT_EQ(c.curvas, 28);
         // Survey 1 (2019-09-23) has 263 closely spaced verticals.
         EXPECT_EQ(p.pontos, 263);

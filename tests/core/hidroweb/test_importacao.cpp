@@ -56,7 +56,7 @@ TEST_F(ImportaHidroWeb, BundleFillsTheStation) {
     EXPECT_TRUE(r.estacaoCriada);
     EXPECT_EQ(r.codigo, 37340000);
     ASSERT_TRUE(r.medicoes);
-    EXPECT_EQ(r.medicoes->importar.size(), 3u);
+    EXPECT_EQ(r.medicoes->plano.gravar.size(), 3u);
     EXPECT_EQ(r.pontos, 5);
     EXPECT_EQ(r.curvas, 3);
     EXPECT_EQ(progresso.back(), 100);
@@ -87,16 +87,19 @@ TEST_F(ImportaHidroWeb, BundleFillsTheStation) {
 TEST_F(ImportaHidroWeb, RawLevelPlanSkipsAndRenumbers) {
     auto r = importaHidroWeb(dm, pacote, opcoes(1));
     ASSERT_TRUE(r.medicoes);
-    auto& p = *r.medicoes;
-    ASSERT_EQ(p.puladas.size(), 2u);
-    EXPECT_EQ(p.puladas[0].motivo, "sem vazão");
-    EXPECT_EQ(p.puladas[0].linha, 15);
-    EXPECT_EQ(p.puladas[1].motivo, "cópia exata da linha 16");
-    EXPECT_EQ(p.puladas[1].numero, 365);
-    ASSERT_EQ(p.renumeradas.size(), 1u);
-    EXPECT_EQ(p.renumeradas[0].linha, 18);
-    EXPECT_EQ(p.renumeradas[0].de, 311);
-    EXPECT_EQ(p.renumeradas[0].para, 312);
+    auto& p = r.medicoes->plano;
+    // Rows go to the plan in date order: the copy of 1997-08-08 repeats the
+    // row before it, the gauge reading of 2020 has no discharge.
+    ASSERT_EQ(p.pulados.size(), 2u);
+    EXPECT_EQ(p.pulados[0].linha.onde, "linha 17");
+    EXPECT_EQ(p.pulados[0].motivo, import::MotivoPulo::Repetida);
+    EXPECT_EQ(p.pulados[0].ondeRepete, "linha 16");
+    EXPECT_EQ(p.pulados[1].linha.onde, "linha 15");
+    EXPECT_EQ(p.pulados[1].motivo, import::MotivoPulo::SemVazao);
+    ASSERT_EQ(p.renumerados.size(), 1u);
+    EXPECT_EQ(p.renumerados[0].linha.onde, "linha 18");
+    EXPECT_EQ(p.renumerados[0].linha.numero, 311.0);
+    EXPECT_EQ(p.renumerados[0].novo, 312.0);
     EXPECT_EQ(hwfix::consulta(dm.db(), "SELECT Numero, Data FROM Medida ORDER BY Numero"),
               "311.0|1997-08-08|\n312.0|1997-08-09|\n");
     EXPECT_EQ(r.pontos, 0);
@@ -180,8 +183,8 @@ TEST_F(ImportaHidroWeb, RefusedCancelledOrSimulatedImportChangesNothing) {
 
     // The plan turned down.
     HooksHidroWeb h;
-    const PlanoMedicoes* visto = nullptr;
-    h.confirmaPlano = [&](const PlanoMedicoes& p) {
+    const import::PlanoImportacao* visto = nullptr;
+    h.confirmaPlano = [&](const import::PlanoImportacao& p) {
         visto = &p;
         return false;
     };
@@ -194,7 +197,7 @@ TEST_F(ImportaHidroWeb, RefusedCancelledOrSimulatedImportChangesNothing) {
     auto o = opcoes(1, 2);
     o.simulacao = true;
     r = importaHidroWeb(dm, pacote, o);
-    EXPECT_EQ(r.medicoes->importar.size(), 2u);
+    EXPECT_EQ(r.medicoes->plano.gravar.size(), 2u);
     EXPECT_EQ(r.pontos, 3);
     EXPECT_EQ(r.curvas, 3);
     EXPECT_EQ(hwfix::conteudo(dm), antes);
@@ -207,6 +210,27 @@ TEST_F(ImportaHidroWeb, RefusedCancelledOrSimulatedImportChangesNothing) {
     sem.criarEstacao = false;
     EXPECT_THROW(importaHidroWeb(dm2, pacote, sem), Error);
     EXPECT_TRUE(dm2.qu_estacao1().empty());
+}
+
+TEST(PlanoHidroWeb, OnlyTrueCopiesAreRepetitions) {
+    // Two gaugings of the same day, stage and discharge that differ in area
+    // and velocity are both kept; a true copy under another number is not.
+    auto texto = hwfix::preambulo("", 37340000) +
+                 hwfix::linhas({"EstacaoCodigo;NivelConsistencia;Data;Hora;NumMedicao;Cota;Vazao;"
+                                "AreaMolhada;VelMedia;",
+                                "37340000;2;10/07/1969;;180;82;1,71;4,79;0,357;",
+                                "37340000;2;10/07/1969;;181;82;1,71;4,84;0,353;",
+                                "37340000;2;10/07/1969;;182;82;1,71;4,84;0,353;",
+                                "37340000;2;11/07/1969;;183;82;1,71;;;",
+                                "37340000;2;11/07/1969;;184;82;1,71;;;"});
+    auto t = lerTabelaTexto(texto, "r.csv");
+    auto p = planoMedicoes(t.medicoes, 2, "r.csv").plano;
+    std::vector<double> numeros;
+    for (auto& g : p.gravar) numeros.push_back(g.numero);
+    EXPECT_EQ(numeros, (std::vector<double>{180, 181, 183}));
+    ASSERT_EQ(p.pulados.size(), 2u);
+    EXPECT_EQ(p.pulados[0].ondeRepete, "linha 13");
+    EXPECT_EQ(p.pulados[1].ondeRepete, "linha 15");
 }
 
 TEST_F(ImportaHidroWeb, PreviewListsWhatTheFileHolds) {

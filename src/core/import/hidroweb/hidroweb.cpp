@@ -191,12 +191,13 @@ ResumoHidroWeb resumoHidroWeb(const ConteudoHidroWeb& c) {
             n.nivel = nivel;
             for (auto& m : c.medicoes->medicoes) n.linhas += m.nivel == nivel;
             auto p = planoMedicoes(c.medicoes->medicoes, nivel, c.medicoes->arquivo);
-            n.importaveis = static_cast<long>(p.importar.size());
-            n.puladas = static_cast<long>(p.puladas.size());
-            n.renumeradas = static_cast<long>(p.renumeradas.size());
-            if (!p.importar.empty()) {
-                n.primeira = p.importar.front().data;
-                n.ultima = p.importar.back().data;
+            n.importaveis = static_cast<long>(p.plano.gravar.size());
+            n.puladas = static_cast<long>(p.plano.pulados.size());
+            n.renumeradas = static_cast<long>(p.plano.renumerados.size());
+            for (auto& g : p.plano.gravar) {
+                const Date d = p.linhas[g.indice].data;
+                if (!n.primeira || d < *n.primeira) n.primeira = d;
+                if (!n.ultima || *n.ultima < d) n.ultima = d;
             }
             r.medicoes.push_back(n);
         }
@@ -260,13 +261,13 @@ ResultadoHidroWeb importaHidroWeb(db::TDM& dm, const ConteudoHidroWeb& c,
     if (opcoes.curvas && c.curvas)
         for (auto& k : c.curvas->curvas) niveis.insert(k.nivel);
 
-    if (r.medicoes && hooks.confirmaPlano && !hooks.confirmaPlano(*r.medicoes)) {
+    if (r.medicoes && hooks.confirmaPlano && !hooks.confirmaPlano(r.medicoes->plano)) {
         r.cancelado = true;
         r.mensagem = "Importação cancelada; nenhum dado foi alterado.";
         return r;
     }
 
-    const bool gravaMedidas = r.medicoes && !r.medicoes->importar.empty();
+    const bool gravaMedidas = r.medicoes && !r.medicoes->plano.gravar.empty();
     r.medicoesGravadas = gravaMedidas;
     r.niveisCurvas.assign(niveis.begin(), niveis.end());
     if (lev) r.pontos = static_cast<long>(lev->verticais.size());
@@ -300,10 +301,11 @@ ResultadoHidroWeb importaHidroWeb(db::TDM& dm, const ConteudoHidroWeb& c,
                 auto ins = d.prepare(
                     "INSERT INTO Medida (Estacao, Numero, Data, Cota, Vazao, Area, Velocidade,"
                     " Ponto_obrigatorio) VALUES (?, ?, ?, ?, ?, ?, ?, 0)");
-                for (auto& m : r.medicoes->importar) {
+                for (auto& g : r.medicoes->plano.gravar) {
+                    const Medicao& m = r.medicoes->linhas[g.indice];
                     ins.reset();
-                    ins.bind(1, est).bind(2, static_cast<double>(m.numero)).bind(3, m.data.iso());
-                    ins.bind(4, m.cota).bind(5, m.vazao).bind(6, m.area).bind(7, m.velocidade);
+                    ins.bind(1, est).bind(2, g.numero).bind(3, m.data.iso());
+                    ins.bind(4, *m.cota).bind(5, *m.vazao).bind(6, m.area).bind(7, m.velocidade);
                     ins.run();
                 }
             }
@@ -338,10 +340,10 @@ ResultadoHidroWeb importaHidroWeb(db::TDM& dm, const ConteudoHidroWeb& c,
     m += std::to_string(c.codigo) + (r.estacaoCriada ? (opcoes.simulacao ? " (seria criada)" : " (criada)") : "") + ":\n";
     if (r.medicoes) {
         m += "  medições de nível " + std::to_string(opcoes.nivel) + ": " +
-             plural(static_cast<long>(r.medicoes->importar.size()), "importada", "importadas") +
-             ", " + plural(static_cast<long>(r.medicoes->puladas.size()), "pulada", "puladas") +
+             plural(static_cast<long>(r.medicoes->plano.gravar.size()), "importada", "importadas") +
+             ", " + plural(static_cast<long>(r.medicoes->plano.pulados.size()), "ignorada", "ignoradas") +
              ", " +
-             plural(static_cast<long>(r.medicoes->renumeradas.size()), "renumerada", "renumeradas");
+             plural(static_cast<long>(r.medicoes->plano.renumerados.size()), "com número novo", "com número novo");
         if (!gravaMedidas) m += " (as medições da estação ficam como estavam)";
         m += "\n";
     }

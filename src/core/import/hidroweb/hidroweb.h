@@ -96,9 +96,11 @@ struct OpcoesHidroWeb {
 
 struct HooksHidroWeb {
     Progresso progress;
-    // Shown the plan of the gaugings before anything is written; false stops
-    // the import with nothing changed (result marked cancelled).
-    std::function<bool(const PlanoMedicoes&)> confirmaPlano;
+    // Shown the plan of the gaugings (the same as the other measurement
+    // imports') before anything is written; false stops the import with
+    // nothing changed (result marked cancelled). Not called when the gaugings
+    // are left out or the file has none.
+    std::function<bool(const PlanoImportacao&)> confirmaPlano;
 };
 
 struct ResultadoHidroWeb {
