@@ -214,7 +214,10 @@ int cmdImportHidroWeb(const std::vector<std::string>& args) {
     }
     std::string s = r.mensagem;
     if (r.medicoes) {
-        if (r.medicoes->plano.temRelatorio()) s += r.medicoes->plano.textoRelatorio() + "\n";
+        if (r.medicoes->plano.temRelatorio())
+            s += "Medições de \"" + r.medicoes->arquivo + "\", nível " +
+                 std::to_string(r.medicoes->nivel) + ":\n" + r.medicoes->plano.textoRelatorio() +
+                 "\n";
     }
     out(s);
     return 0;

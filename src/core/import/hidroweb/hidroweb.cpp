@@ -351,8 +351,8 @@ ResultadoHidroWeb importaHidroWeb(db::TDM& dm, const ConteudoHidroWeb& c,
         m += "  seção transversal: levantamento " + std::to_string(*opcoes.levantamento) + " de " +
              lev->data.display() + ", " + plural(r.pontos, "ponto", "pontos") + "\n";
     if (!niveis.empty()) {
-        m += "  curvas oficiais: " + plural(r.curvas, "trecho", "trechos") + " (nível";
-        m += niveis.size() > 1 ? "is" : "";
+        m += "  curvas oficiais: " + plural(r.curvas, "trecho", "trechos") +
+             (niveis.size() > 1 ? " (níveis" : " (nível");
         bool primeiro = true;
         for (int nv : niveis) {
             m += (primeiro ? " " : " e ") + std::to_string(nv);
