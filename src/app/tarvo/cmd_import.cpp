@@ -1,7 +1,8 @@
 // File imports: tarvo import cop|sec|rsm FILE --data DIR [--create-station]
-// [--dry-run] [--json].
+// [--dry-run] [--json]; "import hidroweb" goes to cmd_hidroweb.cpp.
 #include <fstream>
 #include <iostream>
+#include <set>
 
 #include "cli.h"
 #include "db/datamodule.h"
@@ -11,9 +12,31 @@
 #include "relatorio.h"
 
 namespace tarvo::cli {
+
+int cmdImportHidroWeb(const std::vector<std::string>& args);
+
 namespace {
 
+// The HidroWeb import has options of its own: its arguments go there whole,
+// the word "hidroweb" taken out.
+bool ehHidroWeb(const std::vector<std::string>& args, std::vector<std::string>& resto) {
+    static const std::set<std::string> comValor = {"--data", "--level", "--survey", "--name"};
+    for (size_t i = 0; i < args.size(); ++i) {
+        if (comValor.count(args[i])) {
+            ++i;
+            continue;
+        }
+        if (args[i].rfind("--", 0) == 0) continue;
+        if (args[i] != "hidroweb") return false;
+        resto = args;
+        resto.erase(resto.begin() + static_cast<long>(i));
+        return true;
+    }
+    return false;
+}
+
 int cmdImport(const std::vector<std::string>& args) {
+    if (std::vector<std::string> resto; ehHidroWeb(args, resto)) return cmdImportHidroWeb(resto);
     ArgList a(args, {"--data"}, {"--create-station", "--dry-run", "--json"});
     const std::string& tipo = a.at(0, "o tipo de arquivo (cop, sec ou rsm)");
     const std::string& arquivo = a.at(1, "o arquivo");
@@ -96,7 +119,10 @@ int cmdImport(const std::vector<std::string>& args) {
 const std::string kUso =
     std::string("import cop|sec|rsm FILE --data DIR [--create-station] [--dry-run] [--json]\n") +
     "    cop e rsm: repetições e medições sem cota ou vazão são ignoradas, números repetidos\n"
-    "    recebem números novos; o relatório diz quais.\n" + kUsoJsonPlano;
+    "    recebem números novos; o relatório diz quais.\n" + kUsoJsonPlano +
+    "\n  tarvo import hidroweb FILE --data DIR --level 1|2 [--survey N] [--no-gaugings]"
+    " [--no-curves] [--create-station] [--name NAME] [--dry-run] [--json]\n"
+    "  tarvo import hidroweb FILE --list [--json]";
 
 Registrar r("import", kUso.c_str(), cmdImport);
 

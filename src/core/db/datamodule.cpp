@@ -93,6 +93,7 @@ void TDM::open(const std::filesystem::path& dataDir) {
                             "\" não contém as tabelas do Curva Tarvo.");
             createSchema(d);
         }
+        updateSchema(d);
     } catch (const SqlError& e) {
         throw Error("Não foi possível abrir o banco de dados \"" + file.string() + "\": " + e.what());
     }
@@ -276,6 +277,7 @@ void TDM::deleteEstacao(int64_t id) {
     Transaction t(db());
     qu_DeletePonto(id);
     qu_DeleteMedida(id);
+    db().prepare("DELETE FROM Curva_oficial WHERE Estacao = ?").bind(1, static_cast<double>(id)).run();
     db().prepare("DELETE FROM Estacao WHERE IdEstacao = ?").bind(1, id).run();
     t.commit();
 }

@@ -71,8 +71,8 @@ public:
     std::optional<Estacao> estacaoPorCodigo(int64_t codigo);
     int64_t insertEstacao(const Estacao& e);   // returns the new IdEstacao
     void updateEstacao(const Estacao& e);
-    // Removes the station, its cross-section points and its measurements in one
-    // transaction (Medida_obr rows stay).
+    // Removes the station, its cross-section points, its measurements and its
+    // official curves in one transaction (Medida_obr rows stay).
     void deleteEstacao(int64_t id);
 
     // ---- Medida

@@ -60,11 +60,41 @@ CREATE TABLE curva_default (
 );
 )SQL";
 
+// Tables added later: created when missing whenever a database is opened.
+// Curva_oficial keeps the agency's official rating-curve segments of a station
+// exactly as downloaded: level (1 bruto, 2 consistido), validity period (ISO
+// dates, both days included), stage range in cm, curve number ("02/03"),
+// curve type (1 equation, 2 table), equation type (1 power Q = A (H - H0)^N,
+// 2 linear, 3 parabolic, 4 cubic in A0..A3; H and H0 in m) and, for a table,
+// the stage step in cm and the discharges as text.
+static const char* kSchemaAcrescimos = R"SQL(
+CREATE TABLE IF NOT EXISTS Curva_oficial (
+  IdCurvaOficial INTEGER PRIMARY KEY AUTOINCREMENT,
+  Estacao REAL,
+  Nivel INTEGER,
+  Inicio TEXT,
+  Fim TEXT,
+  CotaMin REAL,
+  CotaMax REAL,
+  NumeroCurva TEXT,
+  TipoCurva INTEGER,
+  TipoEquacao INTEGER,
+  A REAL, H0 REAL, N REAL,
+  A0 REAL, A1 REAL, A2 REAL, A3 REAL,
+  PassoCota REAL,
+  Tabela TEXT
+);
+CREATE INDEX IF NOT EXISTS curva_oficial_estacao ON Curva_oficial(Estacao, Nivel);
+)SQL";
+
 void createSchema(Database& db) {
     Transaction t(db);
     db.exec(kSchema);
+    db.exec(kSchemaAcrescimos);
     t.commit();
 }
+
+void updateSchema(Database& db) { db.exec(kSchemaAcrescimos); }
 
 bool hasSchema(Database& db) {
     auto st = db.prepare("SELECT count(*) FROM sqlite_master WHERE type='table' AND name IN "

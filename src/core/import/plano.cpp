@@ -36,10 +36,13 @@ std::string descricao(const LinhaPlano& l) {
     return s;
 }
 
-// Key of the repetition test: date, stage and discharge exactly.
-using Chave = std::tuple<bool, Date, double, double>;
-Chave chave(const LinhaPlano& l) {
-    return {l.data.has_value(), l.data.value_or(Date{}), *l.cota, *l.vazao};
+// Key of the repetition test: date, stage and discharge exactly (and, when
+// asked, area and velocity).
+using Chave = std::tuple<bool, Date, double, double, std::optional<double>, std::optional<double>>;
+Chave chave(const LinhaPlano& l, bool comAreaEVelocidade) {
+    if (!comAreaEVelocidade)
+        return {l.data.has_value(), l.data.value_or(Date{}), *l.cota, *l.vazao, {}, {}};
+    return {l.data.has_value(), l.data.value_or(Date{}), *l.cota, *l.vazao, l.area, l.velocidade};
 }
 
 void escreveOpcional(JsonWriter& w, const std::optional<double>& v) {
@@ -69,7 +72,7 @@ PlanoImportacao montaPlano(const std::vector<LinhaPlano>& linhas, const OpcoesPl
             p.pulados.push_back(std::move(s));
             continue;
         }
-        auto [it, nova] = vistas.emplace(chave(l), i);
+        auto [it, nova] = vistas.emplace(chave(l, opcoes.repeticaoComAreaEVelocidade), i);
         if (!nova) {
             LinhaPulada s{i, l, MotivoPulo::Repetida, it->second, linhas[it->second].onde,
                           "repete " + linhas[it->second].onde};

@@ -45,6 +45,10 @@ struct OpcoesPlano {
     // Highest number in use outside the import, when only that is known
     // (the highest of numerosFora counts as well).
     double maiorNumeroFora = 0;
+    // A repetition must also have the same wetted area and mean velocity:
+    // for sources that list distinct gaugings made the same day at the same
+    // stage and discharge (HidroWeb summaries), only true copies are skipped.
+    bool repeticaoComAreaEVelocidade = false;
 };
 
 enum class MotivoPulo {
