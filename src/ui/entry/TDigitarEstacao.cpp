@@ -132,7 +132,7 @@ void TDigitarEstacao::showEvent(QShowEvent* e) {
 }
 
 void TDigitarEstacao::bo_OkClick() {
-    std::string msg = entry::conferirEstacao(rioEscolhido_, codigoDigitado_, registro.Codigo);
+    std::string msg = entry::conferirEstacao(codigoDigitado_, registro.Codigo);
     if (!msg.empty()) {
         mostrarErro(this, QStringLiteral("Erro!"), qs(msg));
         return;
