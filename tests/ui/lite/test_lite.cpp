@@ -579,7 +579,7 @@ private slots:
                     o->chkBruto->setChecked(true);
                     o->bo_Ok->click();
                 });
-                e->cboRio->setCurrentIndex(0);
+                e->cboRio->setCurrentIndex(1);
                 e->bo_Ok->click();
             });
             marcarTres(d);
