@@ -1,9 +1,8 @@
 #include "import/fileimport.h"
 
-#include <algorithm>
-
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <unordered_map>

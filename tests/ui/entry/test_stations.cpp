@@ -113,8 +113,9 @@ void TestStations::menuRefusesAnExistingCodeBeforeTheStationDialog() {
     QVERIFY(nova);
     QCOMPARE(nova->Descricao, std::string("Nova do menu"));
     QCOMPARE(nova->Rio, std::optional<double>(56));
-    // this path does not refresh the list
-    QCOMPARE(TSelecionarEstacao::instance()->lstEstacao->topLevelItemCount(), linhasAntes);
+    // the new station is listed at once
+    QCOMPARE(TSelecionarEstacao::instance()->lstEstacao->topLevelItemCount(), linhasAntes + 1);
+    QVERIFY(linhaDoCodigo(200));
 
     // cancelling the code dialog creates nothing
     int antes = contarEstacoes();
@@ -279,10 +280,10 @@ void TestStations::pickingAStationPositionsItAndTheSameRowDoesNotReload() {
             dm.insertMedida(m);
         }
     lista->reabrir();
-    // a station without a river is listed with an empty river name
+    // a station without a river says so in the list
     auto it700 = linhaDoCodigo(700);
     QVERIFY(it700);
-    QCOMPARE(it700->text(2), QString());
+    QCOMPARE(it700->text(2), QString("sem rio definido"));
     // the cross-section picture differs from the plain one
     auto it50 = linhaDoCodigo(50);
     QVERIFY(it700->icon(0).pixmap(16).toImage() != it50->icon(0).pixmap(16).toImage());
