@@ -147,6 +147,8 @@ void TestEmptyFolder::riverStationMeasurementsAndASegmentFromNothing() {
         d->bo_Novo->click();
         nomearRio("Rio Jaguari Mirim");
         d->bo_Renomear->click();
+        if (qEnvironmentVariableIsSet("TARVO_SCREENSHOT_DIR"))
+            d->grab().save(test::pastaFiguras(dir) + "/rios.png");
         for (int i = 0; i < d->lstRios->count(); ++i) listados << d->lstRios->item(i)->text();
         d->bo_Fechar->click();
     });
@@ -267,6 +269,8 @@ void TestEmptyFolder::changedMeasurementsAskBeforeDroppingTheSegmentsAndMarkTheA
     QVERIFY(avisoDesatualizada()->isVisible());
     QCOMPARE(avisoDesatualizada()->text(),
              QString("Análise desatualizada: a estação 58200001 foi alterada"));
+    if (qEnvironmentVariableIsSet("TARVO_SCREENSHOT_DIR"))
+        w->grab().save(test::pastaFiguras(dir) + "/analise-desatualizada.png");
 
     // clicking the station again reads its data anew
     QVERIFY(test::clicarEstacaoPorId(idEstacao));
