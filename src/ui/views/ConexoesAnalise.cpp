@@ -30,8 +30,13 @@ void conectarAnalise(TInicial* w) {
 
     // stored data changed (import, edit): the open analysis checks its station,
     // and the status bar says when it goes on with older data
-    QObject::connect(w, &TInicial::dadosEstacaoAlterados, tela,
-                     [w, tela] { comando(w, [tela] { tela->verificarDadosAlterados(); }); });
+    QObject::connect(w, &TInicial::dadosEstacaoAlterados, tela, [w, tela] {
+        comando(w, [tela] {
+            tela->verificarDadosAlterados();
+            // the section page on show follows an imported survey
+            if (auto editor = TDigitarSecao::instance(); editor->isVisible()) editor->FormShow();
+        });
+    });
     auto aviso = new QLabel(w);
     aviso->setObjectName("stsAnaliseDesatualizada");
     aviso->setStyleSheet("color: darkred; font-weight: bold");
