@@ -1,7 +1,5 @@
 #include "ui/views/TTelaMedicao.h"
 
-#include "entry/cadastro.h"
-
 #include <QAction>
 #include <QApplication>
 #include <QGroupBox>
