@@ -343,12 +343,7 @@ void TTelaMedicao::IniciarAnalise() {
     marcarDesatualizada(false);
 
     const auto& e = a.EstacaoAtual();
-    QString caption = QStringLiteral("Estação: %1        %2").arg(e.Codigo).arg(qs(e.Descricao));
-    if (e.Rio) {
-        if (auto rio = app().dm.rioPorId(*e.Rio)) caption += "  (" + qs(rio->Nome) + ")";
-    }
-    setWindowTitle(caption);
-    lblCaption->setText(caption);
+    atualizarTitulo();
 
     // view back to its opening state: linear axes, no grid, no zoom, no pan
     comandos->reiniciar();
@@ -367,6 +362,16 @@ void TTelaMedicao::IniciarAnalise() {
     atualizarComandos();
     AtualizaDesvios();
     verificarListaVazia();
+}
+
+void TTelaMedicao::atualizarTitulo() {
+    const auto& e = analise_->EstacaoAtual();
+    QString caption = QStringLiteral("Estação: %1        %2").arg(e.Codigo).arg(qs(e.Descricao));
+    if (e.Rio) {
+        if (auto rio = app().dm.rioPorId(*e.Rio)) caption += "  (" + qs(rio->Nome) + ")";
+    }
+    setWindowTitle(caption);
+    lblCaption->setText(caption);
 }
 
 bool TTelaMedicao::dadosMudaram() {
@@ -394,6 +399,7 @@ void TTelaMedicao::verificarDadosAlterados() {
     // a section imported or typed counts at once for the extrapolations
     a.PontosSecao = app().dm.qu_ponto1(idEstacao_);
     atualizarComandos();
+    atualizarTitulo(); // a renamed river
     if (!dadosMudaram()) return;
     if (a.NumTrechos() > 0) {
         const QString pergunta =

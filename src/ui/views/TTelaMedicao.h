@@ -204,6 +204,8 @@ private:
 
     std::unique_ptr<fitting::Analise> analise_;
     void marcarDesatualizada(bool sim);
+    // The caption: code and name of the station, the river's name when it has one.
+    void atualizarTitulo();
     int64_t idEstacao_ = 0;
     bool aberta_ = false;
     std::size_t marca_ = 0;

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QtTest>
+#include <functional>
 
 #include "modal.h"
 #include "telas.h"
@@ -33,20 +34,34 @@ namespace {
 
 enum Col { cCodigo, cDescricao, cRio };
 
-// Answers the message boxes that come one after another, in order.
-void responderEmSequencia(std::vector<std::pair<test::Mensagem*, QMessageBox::StandardButton>> r) {
+// Answers the message boxes that come one after another, in order, each
+// within `ms`.
+void responderEmSequencia(std::vector<std::pair<test::Mensagem*, QMessageBox::StandardButton>> r,
+                          int ms = 5000) {
     if (r.empty()) return;
-    test::quandoDialogo<QMessageBox>([r](QMessageBox* box) mutable {
+    test::quandoDialogo<QMessageBox>([r, ms](QMessageBox* box) mutable {
         auto [registro, botao] = r.front();
         if (registro) {
             registro->caption = box->windowTitle();
             registro->text = box->text();
             registro->vista = true;
         }
-        box->button(botao)->click();
+        if (auto b = box->button(botao))
+            b->click();
+        else
+            box->reject();
         r.erase(r.begin());
-        responderEmSequencia(r);
-    });
+        responderEmSequencia(r, ms);
+    }, ms);
+}
+
+// Records a message box that should not come while `acao` runs.
+bool semMensagem(const std::function<void()>& acao) {
+    test::Mensagem vista;
+    responderEmSequencia({{&vista, QMessageBox::No}}, 800);
+    acao();
+    QTest::qWait(900);
+    return !vista.vista;
 }
 
 // Types a name into the river name box and confirms it.
@@ -283,6 +298,20 @@ void TestEmptyFolder::changedMeasurementsAskBeforeDroppingTheSegmentsAndMarkTheA
     ajustarSemDefaults(tela);
     QVERIFY(test::clicarEstacaoPorId(idEstacao));
     QCOMPARE(tela->analise().NumTrechos(), 1);
+
+    // the river renamed: the caption follows, the measurements did not
+    // change, so nothing is asked and the segment stays
+    test::quandoDialogo<TDigitarRios>([](TDigitarRios* d) {
+        nomearRio("Rio Jaguari");
+        d->bo_Renomear->click();
+        d->bo_Fechar->click();
+    });
+    QVERIFY(semMensagem([&] { w->Rios2->trigger(); }));
+    QCOMPARE(test::itemEstacao(58200001)->text(cRio), QString("Rio Jaguari"));
+    QCOMPARE(tela->lblCaption->text(),
+             QString("Estação: 58200001        Ponte Alta Nova  (Rio Jaguari)"));
+    QCOMPARE(tela->analise().NumTrechos(), 1);
+    QVERIFY(!tela->desatualizada());
 }
 
 void TestEmptyFolder::importIntoTheOpenStationReloadsItAndWithoutSegmentsNothingIsAsked() {
@@ -308,12 +337,8 @@ void TestEmptyFolder::importIntoTheOpenStationReloadsItAndWithoutSegmentsNothing
     m.Numero = 4;
     m.Cota = 400;
     app().dm.insertMedida(m);
-    test::Mensagem nenhuma;
-    test::responderMensagem(&nenhuma, QMessageBox::No);
-    w->dadosAlterados();
+    QVERIFY(semMensagem([&] { w->dadosAlterados(); }));
     QCOMPARE(tela->analise().Medidas.size(), size_t(4));
-    QTest::qWait(100);
-    QVERIFY(!nenhuma.vista);
     QVERIFY(tela->analiseAberta());
 }
 
