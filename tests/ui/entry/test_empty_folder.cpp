@@ -176,11 +176,13 @@ void TestEmptyFolder::riverStationMeasurementsAndASegmentFromNothing() {
     idRio = rios[0].IdRio;
 
     // a station saved without a river
-    test::quandoDialogo<TDigitarEstacao>([](TDigitarEstacao* d) {
+    test::quandoDialogo<TDigitarEstacao>([&](TDigitarEstacao* d) {
         QCOMPARE(d->cboRio->currentText(), QString("sem rio definido"));
         QCOMPARE(d->cboRio->count(), 2);
         d->EditEstacao->setText("58200000");
         d->EditDescricao->setText("Ponte Alta");
+        if (qEnvironmentVariableIsSet("TARVO_SCREENSHOT_DIR"))
+            d->grab().save(test::pastaFiguras(dir) + "/estacao-sem-rio.png");
         d->bo_Ok->click();
     });
     w->BitBtn1->click();
