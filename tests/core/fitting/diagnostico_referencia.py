@@ -13,9 +13,27 @@ import numpy as np
 cota = np.array([50, 60, 75, 90, 110, 130, 160, 200, 240], float)  # cm
 vazao = np.array([2.1, 3.4, 5.9, 8.2, 12.9, 17.1, 26.0, 38.5, 52.0])
 H0 = 0.30
-T975_5 = 2.5705818366147395
-F95_1_5 = T975_5 ** 2
 n = len(cota)
+
+
+def t_cdf(q, nu, passos=200000):
+    x = np.linspace(0, q, passos + 1)
+    f = math.exp(math.lgamma((nu + 1) / 2) - math.lgamma(nu / 2)) / math.sqrt(nu * math.pi) * \
+        (1 + x * x / nu) ** (-(nu + 1) / 2)
+    h = q / passos
+    return 0.5 + h / 3 * (f[0] + f[-1] + 4 * f[1:-1:2].sum() + 2 * f[2:-1:2].sum())
+
+
+lo, hi = 0.0, 10.0
+for _ in range(60):
+    mid = (lo + hi) / 2
+    if t_cdf(mid, n - 3) < 0.975:
+        lo = mid
+    else:
+        hi = mid
+T975_5 = (lo + hi) / 2  # t 0.975 with n - 3 = 6 degrees of freedom
+F95_1_5 = T975_5 ** 2
+print("t 0.975 (%d) = %.17g" % (n - 3, T975_5))
 h = cota / 100.0
 y = np.log(vazao)
 

@@ -183,14 +183,15 @@ TEST(BuscaH0, FalhasDaCurvaPotencial) {
         m.Vazao = vazao;
         return m;
     };
-    // A discharge of 0 names the measurement; nothing changes.
-    t.Pontos = {linha(1, 50, 2), linha(7, 80, 0), linha(9, 120, 9)};
+    // Discharges of 0 leave too few rows for the fit: the message names
+    // them; nothing changes.
+    t.Pontos = {linha(1, 50, 2), linha(7, 80, 0), linha(9, 120, 0)};
     t.CotaMin = t.CotaInic = 50;
     try {
         AjustarTrecho(t, false);
         FAIL();
     } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find("medição 7"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("fora do ajuste: 7, 9"), std::string::npos) << e.what();
     }
     EXPECT_EQ(t.A, 3);
 

@@ -126,7 +126,7 @@ TEST(Polinomio, PoucosPontosESistemaSingular) {
     EXPECT_NEAR(r.Coef[0], 0, 1e-12);
 
     // Five rows at two stages cannot determine a parabola: singular, and the
-    // segment reports it as degree -1 with no terms.
+    // segment is refused with a message that says why; it is not changed.
     EXPECT_TRUE(CalcPolyFit({100, 100, 100, 200, 200}, {1, 2, 3, 4, 5}, 2).Singular);
     TTrecho t;
     t.Algoritmo = AlgPolinomial;
@@ -138,8 +138,20 @@ TEST(Polinomio, PoucosPontosESistemaSingular) {
         t.Pontos.push_back(m);
     }
     t.ParmPoli.fill(7);
-    AjustarTrecho(t, false);
-    EXPECT_EQ(t.Grau, -1);
-    for (double c : t.ParmPoli) EXPECT_EQ(c, 0);
-    EXPECT_EQ(VazaoCalculada(t, 150), 0);
+    try {
+        AjustarTrecho(t, false);
+        FAIL() << "esperava erro";
+    } catch (const PolinomioSingular& e) {
+        EXPECT_NE(std::string(e.what()).find("singular (as 5 medições estão em 2 cota(s) distinta(s), e o grau 2 "
+                                             "exige ao menos 3)"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_EQ(t.Grau, 2);
+    for (double c : t.ParmPoli) EXPECT_EQ(c, 7);
+    // A segment stored with a failed fit (degree -1) has no curve: no value,
+    // not a discharge of 0.
+    t.Grau = -1;
+    EXPECT_FALSE(VazaoCalculadaOpcional(t, 150));
+    EXPECT_THROW(VazaoCalculada(t, 150), Error);
 }
