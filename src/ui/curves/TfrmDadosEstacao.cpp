@@ -28,6 +28,7 @@
 #include "ui/curves/ExportarPlanilhas.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/Messages.h"
+#include "ui/shell/Colunas.h"
 #include "ui/shell/ParamTreeView.h"
 #include "ui/views/TTelaMedicao.h"
 
@@ -78,7 +79,9 @@ QTableWidget* grade(QWidget* parent, const char* nome, const QStringList& titulo
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->hide();
     g->verticalHeader()->setDefaultSectionSize(18);
-    g->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // columns as wide as their texts (whole dates), the last one filling the rest
+    g->horizontalHeader()->setDefaultSectionSize(56);
+    g->horizontalHeader()->setStretchLastSection(true);
     g->horizontalHeader()->setMinimumSectionSize(56);
     return g;
 }
@@ -106,6 +109,7 @@ void preencherGrade(QTableWidget* g, const std::vector<std::vector<std::string>>
         for (int c = 0; c < g->columnCount(); ++c)
             celula(g, r, c, qs(linhas[static_cast<size_t>(r)][static_cast<size_t>(c)]),
                    c < centradas ? Qt::AlignHCenter : Qt::AlignRight);
+    ajustarColunas(g);
     if (g->rowCount() > 0) g->selectRow(0);
 }
 
@@ -445,6 +449,7 @@ void TfrmDadosEstacao::preencherMedidas() {
         celula(grdMedidas, r, 4, m.Area ? fmtNumber(*m.Area, 2) : QString());
         celula(grdMedidas, r, 5, m.Velocidade ? fmtNumber(*m.Velocidade, 2) : QString());
     }
+    ajustarColunas(grdMedidas);
     atualizarExportacao();
 }
 

@@ -19,6 +19,7 @@
 #include "import/hidro/importacao.h"
 #include "ui/import/TRelatorioImportacao.h"
 #include "ui/shell/AppContext.h"
+#include "ui/shell/Colunas.h"
 #include "ui/shell/Messages.h"
 #include "ui/shell/TInicial.h"
 #include "ui/views/Grafico.h"
@@ -88,7 +89,7 @@ char separadorDecimal() {
 }
 
 QString numero(const std::optional<double>& v) {
-    return v ? qs(shortest(*v)) : QString();
+    return v ? numeroTela(shortest(*v)) : QString();
 }
 
 // A box with the question icon and one OK button.
@@ -204,6 +205,7 @@ void TMostrarEstacoesHidro::abrir(std::shared_ptr<h::ArquivoHidro> arquivo) {
         // lstEstacoesCustomDrawItem: the picture follows the number of profiles.
         it->setIcon(0, iconeEstacaoHidro(e.icone()));
     }
+    ajustarColunas(lstEstacoes);
 }
 
 void TMostrarEstacoesHidro::showEvent(QShowEvent* e) {
@@ -219,6 +221,7 @@ void TMostrarEstacoesHidro::done(int r) {
 
 void TMostrarEstacoesHidro::FormShow() {
     colunas(lstEstacoes, h::kColunasEstacoes);
+    ajustarColunas(lstEstacoes);
     btnImportarMedicoes->setEnabled(false);
     btnImportarSecao->setEnabled(false);
     {
@@ -226,7 +229,7 @@ void TMostrarEstacoesHidro::FormShow() {
         lstEstacoes->clearSelection();
         lstEstacoes->setCurrentItem(nullptr);
     }
-    pnlEstacao->setText(QString::fromUtf8(h::kSemEstacaoSelecionada));
+    textoCortado(pnlEstacao, QString::fromUtf8(h::kSemEstacaoSelecionada));
     // What an earlier opening left in the other lists and the chart goes.
     {
         QSignalBlocker b1(lstMedidasHidro), b2(lstPerfis);
@@ -270,7 +273,7 @@ void TMostrarEstacoesHidro::lstEstacoesClick() {
     }
     lstMedidas->clear();
     btnImportarMedicoes->setEnabled(false);
-    pnlEstacao->setText(qs(h::textoPainelEstacao(e.codigo, e.nome)));
+    textoCortado(pnlEstacao, qs(h::textoPainelEstacao(e.codigo, e.nome)));
     perfis_ = hidro_->ado_perfisHidro(e.codigo);
     btnImportarSecao->setEnabled(!perfis_.empty());
     {
@@ -288,6 +291,7 @@ void TMostrarEstacoesHidro::lstEstacoesClick() {
             pi->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
         }
         lstPerfis->setCurrentItem(nullptr);
+        ajustarColunas(lstPerfis);
     }
     limparGrafico();
 }
@@ -314,7 +318,10 @@ void TMostrarEstacoesHidro::lstMedidasHidroClick() {
     AcertaColunas();
 }
 
-void TMostrarEstacoesHidro::AcertaColunas() { colunas(lstMedidas, h::kColunasMedidas); }
+void TMostrarEstacoesHidro::AcertaColunas() {
+    colunas(lstMedidas, h::kColunasMedidas);
+    ajustarColunas(lstMedidas);
+}
 
 void TMostrarEstacoesHidro::limparGrafico() {
     rcSecao->model().clear();
