@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
@@ -23,6 +24,7 @@
 
 #include "common/error.h"
 #include "common/numtext.h"
+#include "fitting/formato.h"
 #include "fitting/trecho.h"
 #include "ui/curves/TfrmDadosEstacao.h"
 #include "ui/fitting/TCriterioExclusao.h"
@@ -30,6 +32,7 @@
 #include "ui/fitting/TfrmDefaultCurvas.h"
 #include "ui/fitting/TfrmParmsCurva.h"
 #include "ui/shell/AppContext.h"
+#include "ui/shell/Colunas.h"
 #include "ui/shell/Messages.h"
 #include "ui/shell/ParamTreeView.h"
 #include "ui/views/Grafico.h"
@@ -40,10 +43,11 @@ namespace tarvo::ui {
 
 namespace {
 
-// Pieces of the legend's node texts.
+// Pieces of the legend's node texts. A superscript is drawn at two thirds of
+// its font, so the exponents are set in 12 points to read at the legend's 8.
 const QString F8 = QStringLiteral("<font face=\"Arial\" size = \"8\" color=\"#");
-const QString F7a = QStringLiteral(")</font><font face=\"Arial\" size = \"7\" color=\"#");
-const QString F7b = QStringLiteral("</font><font face=\"Arial\" size = \"7\" color=\"#");
+const QString F7a = QStringLiteral(")</font><font face=\"Arial\" size = \"12\" color=\"#");
+const QString F7b = QStringLiteral("</font><font face=\"Arial\" size = \"12\" color=\"#");
 const QString SUP = QStringLiteral("\"><sup>");
 const QString ENDSUP = QStringLiteral("</sup></font>");
 const QString GT = QStringLiteral("\">");
@@ -224,6 +228,21 @@ void TTelaMedicao::criarPaginaMedicoes() {
             [this] { comando(this, [this] { btAvancaMedicaoClick(); }); });
     connect(btUltimaMedicao, &QToolButton::clicked, this,
             [this] { comando(this, [this] { btUltimaMedicaoClick(); }); });
+    // keys of the navigation: Home, PageUp, PageDown and End anywhere on the
+    // screen, Left and Right on the chart; a button that is off does nothing
+    auto tecla = [](QWidget* dono, QKeySequence k, QToolButton* b) {
+        auto s = new QShortcut(k, dono);
+        s->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(s, &QShortcut::activated, b, [b] {
+            if (b->isEnabled()) b->click();
+        });
+    };
+    tecla(this, Qt::Key_Home, btPrimeiraMedicao);
+    tecla(this, Qt::Key_PageUp, btVoltaMedicao);
+    tecla(this, Qt::Key_PageDown, btAvancaMedicao);
+    tecla(this, Qt::Key_End, btUltimaMedicao);
+    tecla(grafico, Qt::Key_Left, btVoltaMedicao);
+    tecla(grafico, Qt::Key_Right, btAvancaMedicao);
     connect(sbtCotaVazao, &QPushButton::clicked, this,
             [this] { comando(this, [this] { sbtCotaVazaoClick(); }); });
     connect(sbtExtrapolacao, &QPushButton::clicked, this,
@@ -471,7 +490,9 @@ QString TTelaMedicao::textoLegenda(int k) const {
         for (int i = 0; i <= t.Grau && i < fitting::kNumCoeficientes; ++i) {
             double ci = t.ParmPoli[static_cast<size_t>(i)];
             QString sinal = ci < 0 ? QStringLiteral("- ") : (i >= 1 ? QStringLiteral("+ ") : QString());
-            s += F8 + c + GTB + sinal + fmtNumber(std::fabs(ci), 5) + "h" + F7b + c + SUP +
+            // six significant digits: the high-degree coefficients are tiny
+            s += F8 + c + GTB + sinal + numeroTela(fitting::FormatarSignificativos(std::fabs(ci), 6)) +
+                 " h" + F7b + c + SUP +
                  QString::number(i) + ENDSUP;
         }
     }
@@ -518,9 +539,10 @@ void TTelaMedicao::AtualizaDesvios() {
         it->setText(0, QString::number(l.Trecho));
         it->setText(1, fmtNumber(l.Vazao, 2));
         it->setText(2, fmtNumber(l.Calculada, 2));
-        it->setText(3, qs(l.Texto));
+        it->setText(3, numeroTela(l.Texto));
     }
-    if (pos_ && *pos_ < a.DesviosTexto.size()) lbPercentual->setText(qs(a.DesviosTexto[*pos_]));
+    ajustarColunas(lstDesvios);
+    if (pos_ && *pos_ < a.DesviosTexto.size()) lbPercentual->setText(numeroTela(a.DesviosTexto[*pos_]));
 }
 
 // ---------------------------------------------------------------- current measurement
@@ -557,7 +579,7 @@ void TTelaMedicao::irParaMedida(size_t pos) {
     pos_ = pos;
     recolocarMarcador();
     mostrarMedida();
-    if (pos < a.DesviosTexto.size()) lbPercentual->setText(qs(a.DesviosTexto[pos]));
+    if (pos < a.DesviosTexto.size()) lbPercentual->setText(numeroTela(a.DesviosTexto[pos]));
     AtualizaDesvios();
 }
 
@@ -600,7 +622,7 @@ void TTelaMedicao::GraficoClick(qint64 nearest) {
                 recolocarMarcador();
                 mostrarMedida();
                 if (i < analise_->DesviosTexto.size())
-                    lbPercentual->setText(qs(analise_->DesviosTexto[i]));
+                    lbPercentual->setText(numeroTela(analise_->DesviosTexto[i]));
                 break;
             }
         }
