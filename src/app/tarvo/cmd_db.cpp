@@ -68,9 +68,13 @@ int cmdStations(const std::vector<std::string>& args) {
     return 0;
 }
 
-Registrar r1("init", "init DIR", cmdInit);
-Registrar r2("demo", "demo DIR", cmdDemo);
-Registrar r3("stations", "stations --data DIR [--json]", cmdStations);
+Registrar r1("init", "init DIR", cmdInit, "Cria um diretório de dados vazio (o arquivo tarvo.sqlite).");
+Registrar r2("demo", "demo DIR", cmdDemo,
+             "Cria um diretório de dados com uma estação de exemplo (medições com cotas em cm e\n"
+             "vazões em m³/s, e a seção transversal).");
+Registrar r3("stations", "stations --data DIR [--json]", cmdStations,
+             "Lista as estações do diretório de dados: código, nome, número de medições e de\n"
+             "pontos da seção.");
 
 } // namespace
 } // namespace tarvo::cli

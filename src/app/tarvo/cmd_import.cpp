@@ -98,7 +98,12 @@ const std::string kUso =
     "    cop e rsm: repetições e medições sem cota ou vazão são ignoradas, números repetidos\n"
     "    recebem números novos; o relatório diz quais.\n" + kUsoJsonPlano;
 
-Registrar r("import", kUso.c_str(), cmdImport);
+Registrar r("import", kUso.c_str(), cmdImport,
+            "Importa um arquivo para a estação do código da sua primeira linha.\n"
+            "  cop: data, número, cota (cm), vazão (m³/s), velocidade (m/s) e área (m²) por linha\n"
+            "  sec: distância (m) e cota (cm) por linha\n"
+            "  rsm: registros binários DNAEE de 64 bytes\n"
+            "  --create-station     cria a estação quando ela não existe");
 
 } // namespace
 } // namespace tarvo::cli
