@@ -61,7 +61,7 @@ private slots:
         QVERIFY(!w->btnImportarMedicoes->isEnabled());
         QVERIFY(!w->btnImportarSecao->isEnabled());
         QVERIFY(w->lstEstacoes->isColumnHidden(3));
-        QCOMPARE(w->lstEstacoes->columnWidth(0), 72);
+        QVERIFY(w->lstEstacoes->columnWidth(0) >= 72);  // widened to whole codes
 
         auto jac = linha(w->lstEstacoes, "58110002");
         QVERIFY(jac);

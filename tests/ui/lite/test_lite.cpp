@@ -172,10 +172,7 @@ private slots:
     // The picker shows whole 8-digit codes; the band of the analysis window a
     // whole date.
     void codigosEDatasInteiros() {
-        TInicialLite w;
-        w.resize(700, 500);
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        test::guardaModais(20000);
         int64_t id = novaEstacao(58110002, "JACAREÍ");
         novaEstacao(14910000, "ESTACAO FLUVIOMETRICA DA PONTE VELHA DO RIO GRANDE");
         db::Medida m;
@@ -191,14 +188,15 @@ private slots:
         int largura = 0, precisa = 0;
         test::TempDir saida;
         test::quandoModal([&](QWidget* d) {
-            auto l = lista->lstEstacao;
+            auto l = d->findChild<QTreeWidget*>("lstEstacao");
+            QVERIFY(l);
             largura = l->columnWidth(0);
             precisa = l->fontMetrics().horizontalAdvance("58110002") + l->iconSize().width() + 8;
             QTest::qWait(100);
             d->grab().save(test::pastaFiguras(saida) + "/lite-selecao-estacao.png");
             d->close();
         });
-        lista->escolher(&w);
+        lista->escolher(nullptr);
         QVERIFY2(largura >= precisa, qPrintable(QString("%1 < %2").arg(largura).arg(precisa)));
 
         auto tela = TTelaMedicaoLite::instance();
