@@ -189,6 +189,7 @@ private slots:
         spec.rio(9000, "RIO GRANDE");
         spec.estacao(58110002, "JACAREI", "9000").estacao(14910000, longo, "9000");
         using M = test::HidroSpec::Med;
+        spec.medicao(M{58110002, "1"});
         { M m{14910000, "1"}; m.data = test::q("1965-05-10"); spec.medicao(m); }
         { M m{14910000, "2"}; m.data = test::q("2019-09-08"); m.cota = "130"; spec.medicao(m); }
         spec.perfil(test::HidroSpec::Perf{7, 14910000, "3"});
@@ -202,6 +203,7 @@ private slots:
             qWarning() << l->objectName() << col << l->columnWidth(col) << "<" << precisa;
             return false;
         };
+        QCOMPARE(w->lstEstacoes->topLevelItemCount(), 2);
         QVERIFY(cabe(w->lstEstacoes, 0, "58110002", w->lstEstacoes->iconSize().width() + 8));
 
         auto it = linha(w->lstEstacoes, "14910000");

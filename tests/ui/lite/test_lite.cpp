@@ -292,7 +292,7 @@ private slots:
         QCOMPARE(t->trvLegenda->topLevelItemCount(), linhas + 1);
         QVERIFY(w->om_RelacaoVazoes->isEnabled());
         t->btPrimeiraMedicao->click();
-        QCOMPARE(t->lbPercentual->text(), QString::fromStdString(t->analise().DesviosTexto[0]));
+        QCOMPARE(t->lbPercentual->text(), numeroTela(t->analise().DesviosTexto[0]));
         QVERIFY(t->lbPercentual->text().endsWith("%"));
         QStringList calculadas, desvios;
         test::quandoModal([&](QWidget* m) {
