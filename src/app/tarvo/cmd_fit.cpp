@@ -294,7 +294,7 @@ Registrar r("fit",
             "Ajusta um trecho da curva-chave às medições da estação (ou relê um arquivo de curvas).\n"
             "Unidades: cotas em cm, vazões em m³/s, datas dd/mm/aaaa; números com ponto decimal.\n"
             "  --power H0_CM        lei de potência Q = k·(h − h0)^m; H0_CM é o início da busca\n"
-            "                       de h0, em cm inteiros (0: começa pelo zero da régua)\n"
+            "                       de h0, em cm inteiros\n"
             "  --poly DEGREE        polinômio na cota, do grau dado\n"
             "  --stage-from/--stage-to V          limites de cota (cm)\n"
             "  --discharge-from/--discharge-to V  limites de vazão (m³/s)\n"
