@@ -442,7 +442,7 @@ void TfrmDadosEstacao::preencherMedidas() {
     grdMedidas->setRowCount(static_cast<int>(medidas.size()));
     for (int r = 0; r < grdMedidas->rowCount(); ++r) {
         const auto& m = medidas[static_cast<size_t>(r)];
-        celula(grdMedidas, r, 0, qs(shortest(m.Numero)), Qt::AlignHCenter);
+        celula(grdMedidas, r, 0, numeroTela(shortest(m.Numero)), Qt::AlignHCenter);
         celula(grdMedidas, r, 1, fmtDate(m.Data), Qt::AlignHCenter);
         celula(grdMedidas, r, 2, fmtNumber(m.Cota, 2));
         celula(grdMedidas, r, 3, fmtNumber(m.Vazao, 2));

@@ -283,7 +283,7 @@ void TTelaMedicaoLite::om_RelacaoVazoesClick() {
         auto cel = [grade, r](int c, const QString& t) { grade->setItem(r, c, new QTableWidgetItem(t)); };
         cel(0, fmtNumber(m.Cota, 2));
         cel(1, fmtNumber(m.Vazao, 2));
-        cel(2, qs(shortest(m.Numero)));
+        cel(2, numeroTela(shortest(m.Numero)));
         cel(3, fmtDate(m.Data));
         // the curve's discharge and the deviation of the last segment holding
         // the measurement, as the band shows it
