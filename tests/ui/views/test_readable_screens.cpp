@@ -23,6 +23,8 @@
 #include "telas.h"
 #include "testsupport.h"
 #include "ui/curves/TfrmDadosEstacao.h"
+#include "ui/entry/TDigitarMedicao.h"
+#include "ui/entry/TMedicoesEstacao.h"
 #include "ui/entry/TSelecionarEstacao.h"
 #include "ui/fitting/TfrmParmsCurva.h"
 #include "ui/shell/Ajuda.h"
@@ -74,6 +76,7 @@ class TestReadableScreens : public QObject {
     test::TempDir dir;
     TInicial* w = nullptr;
     TTelaMedicao* tela = nullptr;
+    int64_t idDemo = 0;
 
     void focar(QWidget* alvo) {
         alvo->window()->activateWindow();
@@ -85,7 +88,7 @@ class TestReadableScreens : public QObject {
 private slots:
     void initTestCase() {
         QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-        test::demoComDoisTrechos(dir);
+        idDemo = test::demoComDoisTrechos(dir);
         test::guardaModais(120000);
         w = test::janelaDasFiguras();
         auto item = test::itemEstacao(db::DemoLaw::codigo);
@@ -116,6 +119,33 @@ private slots:
         d.findChild<QPushButton*>("bo_Ok")->click();
         QVERIFY(d.confirmado);
         QCOMPARE(d.valor, 1.5);
+    }
+
+    // "1.500" typed as a discharge was stored as 1.5: now it is refused and
+    // nothing is stored
+    void measurementDialogRefusesAPointUnderAComma() {
+        const size_t antes = app().dm.qu_medida1(idDemo).size();
+        test::Mensagem m;
+        test::quandoDialogo<TMedicoesEstacao>([&](TMedicoesEstacao* l) {
+            test::quandoDialogo<TDigitarMedicao>([&](TDigitarMedicao* d) {
+                const std::pair<QLineEdit*, const char*> campos[] = {
+                    {d->EditNumero, "900"}, {d->EditData, "01/02/2003"}, {d->EditCota, "480"},
+                    {d->EditVazao, "1.500"}, {d->EditArea, "300,5"}, {d->EditVelocidade, "2,1"}};
+                for (auto [e, t] : campos) {
+                    e->setText(" ");
+                    e->setText(t);
+                }
+                test::responderMensagem(&m, QMessageBox::Ok);
+                d->bo_Ok->click();
+                d->reject();
+            });
+            l->bo_InserirMedida->click();
+            l->reject();
+        });
+        TMedicoesEstacao::instance()->mostrar(idDemo, "x");
+        QVERIFY(m.vista);
+        QCOMPARE(m.text, QString("Use vírgula como separador decimal (campo \"Vazão\", digitado \"1.500\")."));
+        QCOMPARE(app().dm.qu_medida1(idDemo).size(), antes);
     }
 
     void escapeCancelsTheCriteriaEvenWithDefaults() {
