@@ -79,9 +79,7 @@ QTableWidget* grade(QWidget* parent, const char* nome, const QStringList& titulo
     g->setSelectionMode(QAbstractItemView::SingleSelection);
     g->verticalHeader()->hide();
     g->verticalHeader()->setDefaultSectionSize(18);
-    // columns as wide as their texts (whole dates), the last one filling the rest
-    g->horizontalHeader()->setDefaultSectionSize(56);
-    g->horizontalHeader()->setStretchLastSection(true);
+    g->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     g->horizontalHeader()->setMinimumSectionSize(56);
     return g;
 }

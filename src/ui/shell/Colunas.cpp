@@ -1,6 +1,7 @@
 #include "ui/shell/Colunas.h"
 
 #include <QEvent>
+#include <algorithm>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
@@ -12,6 +13,22 @@ namespace {
 
 template <class View> void ajustar(View* v, QHeaderView* h) {
     if (!v || !h) return;
+    bool estica = false;
+    for (int c = 0; c < h->count(); ++c)
+        estica = estica || (!h->isSectionHidden(c) && h->sectionResizeMode(c) == QHeaderView::Stretch);
+    if (estica) {
+        // columns sharing the width: none narrower than the widest text (a
+        // scroll bar when the view is too narrow for them all)
+        const char* kMinimo = "larguraMinimaDesenhada";
+        if (!h->property(kMinimo).isValid()) h->setProperty(kMinimo, h->minimumSectionSize());
+        int m = h->property(kMinimo).toInt();
+        const QAbstractItemView* base = v;
+        for (int c = 0; c < h->count(); ++c)
+            if (!h->isSectionHidden(c))
+                m = std::max({m, base->sizeHintForColumn(c), h->sectionSizeHint(c)});
+        h->setMinimumSectionSize(m);
+        return;
+    }
     for (int c = 0; c < h->count(); ++c) {
         if (h->isSectionHidden(c)) continue;
         const int antes = h->sectionSize(c);
