@@ -229,7 +229,8 @@ void TTelaMedicao::criarPaginaMedicoes() {
     connect(btUltimaMedicao, &QToolButton::clicked, this,
             [this] { comando(this, [this] { btUltimaMedicaoClick(); }); });
     // keys of the navigation: Home, PageUp, PageDown and End anywhere on the
-    // screen, Left and Right on the chart; a button that is off does nothing
+    // measurements page (the other pages keep them for their grids), Left and
+    // Right on the chart; a button that is off does nothing
     auto tecla = [](QWidget* dono, QKeySequence k, QToolButton* b) {
         auto s = new QShortcut(k, dono);
         s->setContext(Qt::WidgetWithChildrenShortcut);
@@ -237,10 +238,10 @@ void TTelaMedicao::criarPaginaMedicoes() {
             if (b->isEnabled()) b->click();
         });
     };
-    tecla(this, Qt::Key_Home, btPrimeiraMedicao);
-    tecla(this, Qt::Key_PageUp, btVoltaMedicao);
-    tecla(this, Qt::Key_PageDown, btAvancaMedicao);
-    tecla(this, Qt::Key_End, btUltimaMedicao);
+    tecla(tabGraficoMedicoes, Qt::Key_Home, btPrimeiraMedicao);
+    tecla(tabGraficoMedicoes, Qt::Key_PageUp, btVoltaMedicao);
+    tecla(tabGraficoMedicoes, Qt::Key_PageDown, btAvancaMedicao);
+    tecla(tabGraficoMedicoes, Qt::Key_End, btUltimaMedicao);
     tecla(grafico, Qt::Key_Left, btVoltaMedicao);
     tecla(grafico, Qt::Key_Right, btAvancaMedicao);
     connect(sbtCotaVazao, &QPushButton::clicked, this,

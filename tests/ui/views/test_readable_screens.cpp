@@ -235,6 +235,14 @@ private slots:
             tecla(p.tecla);
             QCOMPARE(tela->posicao(), std::optional<size_t>(p.pos));
         }
+        // the summary page keeps the keys for its grids
+        tela->pagTelaMedicao->setCurrentWidget(tela->tabDadosGerais);
+        auto grade = TfrmDadosEstacao::instance()->grdMedidas;
+        focar(grade);
+        tecla(Qt::Key_End);
+        tecla(Qt::Key_PageUp);
+        QCOMPARE(tela->posicao(), std::optional<size_t>(0));
+        tela->pagTelaMedicao->setCurrentIndex(0);
         // on the chart the arrows step too
         focar(tela->grafico);
         tecla(Qt::Key_Right);
