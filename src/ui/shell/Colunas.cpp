@@ -1,11 +1,11 @@
 #include "ui/shell/Colunas.h"
 
 #include <QEvent>
-#include <algorithm>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
 #include <QTreeView>
+#include <algorithm>
 
 namespace tarvo::ui {
 

@@ -46,8 +46,8 @@ namespace {
 // Pieces of the legend's node texts. A superscript is drawn at two thirds of
 // its font, so the exponents are set in 12 points to read at the legend's 8.
 const QString F8 = QStringLiteral("<font face=\"Arial\" size = \"8\" color=\"#");
-const QString F7a = QStringLiteral(")</font><font face=\"Arial\" size = \"12\" color=\"#");
-const QString F7b = QStringLiteral("</font><font face=\"Arial\" size = \"12\" color=\"#");
+const QString FEXPa = QStringLiteral(")</font><font face=\"Arial\" size = \"12\" color=\"#");
+const QString FEXPb = QStringLiteral("</font><font face=\"Arial\" size = \"12\" color=\"#");
 const QString SUP = QStringLiteral("\"><sup>");
 const QString ENDSUP = QStringLiteral("</sup></font>");
 const QString GT = QStringLiteral("\">");
@@ -485,7 +485,7 @@ QString TTelaMedicao::textoLegenda(int k) const {
         s = F8 + c + GT + "  Q = " + fmtNumber(t.A, 4);
         if (t.H0 >= 0) s += " * ( h - " + fmtNumber(t.H0, 2);
         else s += " * ( h + " + fmtNumber(-t.H0, 2);
-        s += F7a + c + SUP + fmtNumber(t.N, 4) + ENDSUP;
+        s += FEXPa + c + SUP + fmtNumber(t.N, 4) + ENDSUP;
     } else {
         s = F8 + c + GT + "  Q =";
         for (int i = 0; i <= t.Grau && i < fitting::kNumCoeficientes; ++i) {
@@ -493,7 +493,7 @@ QString TTelaMedicao::textoLegenda(int k) const {
             QString sinal = ci < 0 ? QStringLiteral("- ") : (i >= 1 ? QStringLiteral("+ ") : QString());
             // six significant digits: the high-degree coefficients are tiny
             s += F8 + c + GTB + sinal + numeroTela(fitting::FormatarSignificativos(std::fabs(ci), 6)) +
-                 " h" + F7b + c + SUP +
+                 " h" + FEXPb + c + SUP +
                  QString::number(i) + ENDSUP;
         }
     }
