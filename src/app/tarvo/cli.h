@@ -39,13 +39,14 @@ struct Command {
     const char* name;
     const char* usage;
     CommandFn run;
+    const char* details = nullptr; // what `tarvo NAME --help` adds: units, values
 };
 
 std::vector<Command>& commands();
 
 struct Registrar {
-    Registrar(const char* name, const char* usage, CommandFn fn) {
-        commands().push_back(Command{name, usage, fn});
+    Registrar(const char* name, const char* usage, CommandFn fn, const char* details = nullptr) {
+        commands().push_back(Command{name, usage, fn, details});
     }
 };
 

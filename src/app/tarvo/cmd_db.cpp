@@ -93,10 +93,16 @@ int cmdStation(const std::vector<std::string>& args) {
     return 0;
 }
 
-Registrar r1("init", "init DIR", cmdInit);
-Registrar r2("demo", "demo DIR", cmdDemo);
-Registrar r3("stations", "stations --data DIR [--json]", cmdStations);
-Registrar r4("station", "station add --data DIR --code C --name N [--river ID]", cmdStation);
+Registrar r1("init", "init DIR", cmdInit, "Cria um diretório de dados vazio (o arquivo tarvo.sqlite).");
+Registrar r2("demo", "demo DIR", cmdDemo,
+             "Cria um diretório de dados com uma estação de exemplo (medições com cotas em cm e\n"
+             "vazões em m³/s, e a seção transversal).");
+Registrar r3("stations", "stations --data DIR [--json]", cmdStations,
+             "Lista as estações do diretório de dados: código, nome, número de medições e de\n"
+             "pontos da seção.");
+Registrar r4("station", "station add --data DIR --code C --name N [--river ID]", cmdStation,
+             "Cria uma estação no diretório de dados: código, nome e, se quiser, o código do rio\n"
+             "(sem --river a estação fica sem rio definido).");
 
 } // namespace
 } // namespace tarvo::cli

@@ -111,7 +111,10 @@ int cmdExport(const std::vector<std::string>& args) {
     throw UsageError("tipo de exportação desconhecido: " + kind);
 }
 
-Registrar r("export", kUsage, cmdExport);
+Registrar r("export", kUsage, cmdExport,
+            "Grava planilhas Excel (.xls): as medições da estação, o resumo das curvas de um\n"
+            "arquivo de curvas, ou uma extrapolação (--to STAGE_CM: cota final em cm; --k: K de\n"
+            "Manning). Cotas em cm, vazões em m³/s, áreas em m², velocidades em m/s.");
 
 } // namespace
 } // namespace tarvo::cli

@@ -203,11 +203,21 @@ int cmdExtrapolate(const std::vector<std::string>& args) {
     return 0;
 }
 
-Registrar r1("geometry", "geometry --data DIR --station CODE --stage STAGE_CM [--json]", cmdGeometry);
+Registrar r1("geometry", "geometry --data DIR --station CODE --stage STAGE_CM [--json]", cmdGeometry,
+             "A geometria da seção transversal da estação na cota dada.\n"
+             "  --stage STAGE_CM     cota em cm\n"
+             "Saída: área molhada (m²), raio hidráulico (m), largura superficial (m), perímetro\n"
+             "molhado (m) e fator de condução A·R^0,666.");
 Registrar r2("extrapolate",
              "extrapolate --data DIR --curves CURVEFILE --segment N --method log|stevens|manning "
              "--to STAGE_CM [--k K] [--json]",
-             cmdExtrapolate);
+             cmdExtrapolate,
+             "Estende um trecho de um arquivo de curvas acima das medições.\n"
+             "  --segment N          o número do trecho no arquivo de curvas\n"
+             "  --method             log (logarítmico), stevens (A·R^0,666 da seção) ou manning\n"
+             "  --to STAGE_CM        cota final da extrapolação, em cm\n"
+             "  --k K                coeficiente K de Manning (só com --method manning)\n"
+             "Saída: cotas em cm, vazões em m³/s, áreas em m².");
 
 } // namespace
 } // namespace tarvo::cli

@@ -390,7 +390,21 @@ Registrar r("fit",
             " [--discharge-from V] [--discharge-to V] [--date-from DD/MM/YYYY] [--date-to DD/MM/YYYY]"
             " [--exclude TYPE:LOW:HIGH]... [--mandatory STAGE:DISCHARGE:WEIGHT]... [--save CURVEFILE]"
             " [--refine-h0] [--json]\n  tarvo fit --data DIR --curves CURVEFILE [--json]",
-            cmdFit);
+            cmdFit,
+            "Ajusta um trecho da curva-chave às medições da estação (ou relê um arquivo de curvas).\n"
+            "Unidades: cotas em cm, vazões em m³/s, datas dd/mm/aaaa; números com ponto decimal.\n"
+            "  --power H0_CM        lei de potência Q = k·(h − h0)^m; H0_CM é o início da busca\n"
+            "                       de h0, em cm inteiros\n"
+            "  --poly DEGREE        polinômio na cota, do grau dado\n"
+            "  --stage-from/--stage-to V          limites de cota (cm)\n"
+            "  --discharge-from/--discharge-to V  limites de vazão (m³/s)\n"
+            "  --date-from/--date-to DD/MM/YYYY   período das medições\n"
+            "  --exclude TYPE:LOW:HIGH  exclui as medições entre LOW e HIGH; TYPE é date, stage (cm),\n"
+            "                       discharge (m³/s), area (m²), velocity (m/s) ou number\n"
+            "  --mandatory STAGE:DISCHARGE:WEIGHT  ponto obrigatório: cota (cm), vazão (m³/s), peso\n"
+            "  --refine-h0          refina h0 entre centímetros depois da busca\n"
+            "  --save CURVEFILE     grava as curvas ajustadas\n"
+            "  --json               saída em JSON");
 
 } // namespace
 } // namespace tarvo::cli

@@ -191,7 +191,10 @@ int cmdHidro(const std::vector<std::string>& args) {
     throw UsageError("subcomando desconhecido: " + sub);
 }
 
-Registrar r("hidro", kUso, cmdHidro);
+Registrar r("hidro", kUso, cmdHidro,
+            "Lê um banco Hidro (MS Access): lista as estações, importa as medições de um grupo\n"
+            "(situação e consistência), um perfil transversal (--survey: número do levantamento)\n"
+            "ou os rios. Cotas em cm, vazões em m³/s, distâncias em m.");
 
 } // namespace
 } // namespace tarvo::cli

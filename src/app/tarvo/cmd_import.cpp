@@ -124,7 +124,12 @@ const std::string kUso =
     " [--no-curves] [--create-station] [--name NAME] [--dry-run] [--json]\n"
     "  tarvo import hidroweb FILE --list [--json]";
 
-Registrar r("import", kUso.c_str(), cmdImport);
+Registrar r("import", kUso.c_str(), cmdImport,
+            "Importa um arquivo para a estação do código da sua primeira linha.\n"
+            "  cop: data, número, cota (cm), vazão (m³/s), velocidade (m/s) e área (m²) por linha\n"
+            "  sec: distância (m) e cota (cm) por linha\n"
+            "  rsm: registros binários DNAEE de 64 bytes\n"
+            "  --create-station     cria a estação quando ela não existe");
 
 } // namespace
 } // namespace tarvo::cli

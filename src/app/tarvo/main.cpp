@@ -52,21 +52,42 @@ void out(const std::string& text) { std::cout << text; }
 
 } // namespace tarvo::cli
 
-static void usage() {
-    std::cerr << "uso: tarvo COMANDO [argumentos]\n\ncomandos:\n";
-    for (auto& c : tarvo::cli::commands()) std::cerr << "  tarvo " << c.usage << "\n";
+static void usage(std::ostream& os) {
+    os << "uso: tarvo COMANDO [argumentos]\n\ncomandos:\n";
+    for (auto& c : tarvo::cli::commands()) os << "  tarvo " << c.usage << "\n";
+    os << "\n  tarvo COMANDO --help    o uso de um comando, com as unidades\n"
+          "  tarvo --version         a versão do programa\n";
+}
+
+// "tarvo NAME --help": the command's usage and its units, on standard output.
+static void usageOf(const tarvo::cli::Command& c) {
+    std::cout << "uso: tarvo " << c.usage << "\n";
+    if (c.details) std::cout << "\n" << c.details << "\n";
 }
 
 int main(int argc, char** argv) {
     using namespace tarvo::cli;
-    if (argc < 2 || std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
-        usage();
-        return argc < 2 ? 2 : 0;
+    if (argc < 2) {
+        usage(std::cerr);
+        return 2;
+    }
+    if (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h") {
+        usage(std::cout);
+        return 0;
+    }
+    if (std::string(argv[1]) == "--version") {
+        std::cout << "tarvo (Curva Tarvo) " << TARVO_VERSION << "\n";
+        return 0;
     }
     std::string name = argv[1];
     std::vector<std::string> args(argv + 2, argv + argc);
     for (auto& c : commands()) {
         if (name != c.name) continue;
+        for (const auto& a : args)
+            if (a == "--help" || a == "-h") {
+                usageOf(c);
+                return 0;
+            }
         try {
             return c.run(args);
         } catch (const UsageError& e) {
@@ -81,6 +102,6 @@ int main(int argc, char** argv) {
         }
     }
     std::cerr << "tarvo: comando desconhecido: " << name << "\n";
-    usage();
+    usage(std::cerr);
     return 2;
 }

@@ -1,5 +1,7 @@
 #include "curves/resumo.h"
 
+#include "fitting/formato.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -155,7 +157,8 @@ std::vector<std::string> LinhasCoeficientes(const fitting::TTrecho& t, char sepa
     const int grau = std::min(t.Grau, fitting::kNumCoeficientes - 1);
     for (int i = 0; i <= grau; ++i)
         v.push_back(std::to_string(i) + "  " +
-                    Fixo(t.ParmPoli[static_cast<size_t>(i)], 5, separador));
+                    fitting::FormatarSignificativos(t.ParmPoli[static_cast<size_t>(i)], 6,
+                                                    separador));
     return v;
 }
 

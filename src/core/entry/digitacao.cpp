@@ -11,14 +11,11 @@ std::optional<double> lerNumeroDigitado(std::string_view text, char sep) {
     std::string t(trim(text));
     if (t.empty()) return std::nullopt;
     if (sep != '.') {
-        // one separator at most: the machine's or a point, not both
-        size_t n = 0;
+        // a point is never a decimal point here: under a comma "1.500" is
+        // the thousand and a half the user meant, not 1.5
+        if (t.find('.') != std::string::npos) return std::nullopt;
         for (char& c : t)
-            if (c == sep || c == '.') {
-                c = '.';
-                ++n;
-            }
-        if (n > 1) return std::nullopt;
+            if (c == sep) c = '.';
     }
     auto v = parseNumber(t);
     if (!v || !std::isfinite(*v)) return std::nullopt;
@@ -57,6 +54,12 @@ namespace {
 std::string aspas(std::string_view s) { return "\"" + std::string(s) + "\""; }
 } // namespace
 
+std::string mensagemSeparador(std::string_view text, char sep) {
+    if (sep == '.' || trim(text).find('.') == std::string_view::npos) return {};
+    if (sep == ',') return "Use vírgula como separador decimal";
+    return "Use \"" + std::string(1, sep) + "\" como separador decimal";
+}
+
 std::optional<ErroCampo> lerCampoNumerico(std::string_view texto, int campo,
                                           const std::string& nome, char sep, bool obrigatorio,
                                           bool inteiro, std::optional<double>& out) {
@@ -68,6 +71,11 @@ std::optional<ErroCampo> lerCampoNumerico(std::string_view texto, int campo,
         return std::nullopt;
     }
     auto v = lerNumeroDigitado(txt, sep);
+    if (!v && !mensagemSeparador(txt, sep).empty())
+        return ErroCampo{campo,
+                         mensagemSeparador(txt, sep) + " (campo " + aspas(nome) + ", digitado " +
+                             aspas(txt) + ").",
+                         "Erro"};
     if (!v)
         return ErroCampo{campo,
                          "O valor " + aspas(txt) + " do campo " + aspas(nome) +

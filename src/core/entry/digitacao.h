@@ -1,7 +1,7 @@
 #pragma once
 // Checking what the user types into the station and measurement dialogs.
-// Numbers use the machine's decimal separator (a point is accepted too),
-// dates are "dd/mm/yyyy". A bad value gives a Portuguese message naming the
+// Numbers use the machine's decimal separator and nothing else (under a
+// comma a point is refused, never read as a decimal point), dates are "dd/mm/yyyy". A bad value gives a Portuguese message naming the
 // field, and the caller posts nothing.
 #include <cstdint>
 #include <optional>
@@ -15,9 +15,14 @@ namespace tarvo::entry {
 // The numeric edits accept values up to this (and down to its negative).
 constexpr double kValorMaximo = 99999999.9;
 
-// A typed number: blanks around it allowed; the given decimal separator or a
-// point; no thousands separators. Nothing when the text is not a finite number.
+// A typed number: blanks around it allowed; the given decimal separator only
+// (a point under another separator is refused); no thousands separators.
+// Nothing when the text is not a finite number.
 std::optional<double> lerNumeroDigitado(std::string_view text, char separadorDecimal);
+// Why a text with a point is refused under another decimal separator: "Use
+// vírgula como separador decimal" under a comma; empty when the separator
+// is a point or the text has none.
+std::string mensagemSeparador(std::string_view text, char separadorDecimal);
 
 // The problem found in one field: which field (the caller puts the focus on
 // it), the message and the caption of its box.

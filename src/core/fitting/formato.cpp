@@ -44,4 +44,32 @@ std::string FormatarFixo(double v, int precisao, int decimais, char separador) {
     return trocarSeparador(s, separador);
 }
 
+std::string FormatarSignificativos(double v, int digitos, char separador) {
+    if (!std::isfinite(v)) return std::isnan(v) ? "NAN" : (v < 0 ? "-INF" : "INF");
+    if (digitos < 1) digitos = 1;
+    if (v == 0) return "0";
+    char buf[512];
+    auto [p1, e1] = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, digitos - 1);
+    std::string sci(buf, p1);
+    const auto posE = sci.find('e');
+    const int exp10 = std::atoi(sci.c_str() + posE + 1);
+    auto semZeros = [](std::string t) {
+        if (t.find('.') != std::string::npos) {
+            while (!t.empty() && t.back() == '0') t.pop_back();
+            if (!t.empty() && t.back() == '.') t.pop_back();
+        }
+        return t;
+    };
+    if (exp10 < -4 || exp10 >= digitos) {
+        char ex[16];
+        std::snprintf(ex, sizeof ex, "E%c%02d", exp10 < 0 ? '-' : '+', std::abs(exp10));
+        return trocarSeparador(semZeros(sci.substr(0, posE)) + ex, separador);
+    }
+    double arred = 0;
+    std::from_chars(sci.data(), sci.data() + sci.size(), arred);
+    auto [p2, e2] = std::to_chars(buf, buf + sizeof buf, arred, std::chars_format::fixed,
+                                  digitos - 1 - exp10);
+    return trocarSeparador(semZeros(std::string(buf, p2)), separador);
+}
+
 } // namespace tarvo::fitting

@@ -14,4 +14,10 @@ namespace tarvo::fitting {
 // "E", signed exponent ("1.234568E+10").
 std::string FormatarFixo(double v, int precisao, int decimais, char separador = '.');
 
+// v with `digitos` significant digits and no trailing zeros, as a coefficient
+// is shown: 12.3456789 → "12.3457", 0.000123456789 → "0.000123457"; below
+// 0.0001 or from 10^digitos up in scientific notation: 1.5e-7 → "1.5E-07",
+// 1234567 → "1.23457E+06" (6 digits).
+std::string FormatarSignificativos(double v, int digitos, char separador = '.');
+
 } // namespace tarvo::fitting

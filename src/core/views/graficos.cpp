@@ -57,6 +57,13 @@ std::array<double, 2> faixaDados(double minimo, double maximo) {
     return {minimo - d, maximo + d};
 }
 
+std::array<double, 2> faixaDadosLog(double minimo, double maximo) {
+    if (minimo > maximo) std::swap(minimo, maximo);
+    if (!(minimo > 0)) return faixaDados(minimo, maximo);
+    const double r = std::max(std::pow(maximo / minimo, 1.0 / 20), 1.05);
+    return {minimo / r, maximo * r};
+}
+
 // ---------------------------------------------------------------- groups
 
 std::string nomeTipo(TipoGrupo t) {
@@ -206,11 +213,14 @@ void DadosGraficos::redesenhar(const GraficosDados& g) {
         ChartModel* c = g[static_cast<size_t>(i)];
         if (!c) continue;
         if (const auto& x = e.x[static_cast<size_t>(i)]) {
-            auto f = faixaDados(x->min, x->max);
+            // a logarithmic axis keeps its scale and gets a range that holds every point
+            auto f = c->scaleX().logarithmic() ? faixaDadosLog(x->min, x->max)
+                                               : faixaDados(x->min, x->max);
             c->scaleX().setRange(f[0], f[1]);
         }
         if (e.cota) {
-            auto f = faixaDados(e.cota->min, e.cota->max);
+            auto f = c->scaleY().logarithmic() ? faixaDadosLog(e.cota->min, e.cota->max)
+                                               : faixaDados(e.cota->min, e.cota->max);
             c->scaleY().setRange(f[0], f[1]);
         }
     }

@@ -52,6 +52,11 @@ ExtremosDados extremosDados(const std::vector<db::Medida>& medidas);
 // zero (one measurement, or all alike) gets 5 % of the value on each side, or
 // one unit around zero, so that the points are not drawn on the frame.
 std::array<double, 2> faixaDados(double minimo, double maximo);
+// The same range for a logarithmic axis: the margin is a ratio, a twentieth
+// of the decades spanned on each side (at least 5 %), so the lower end stays
+// above zero and every point shows. Extremes not above zero fall back to
+// faixaDados.
+std::array<double, 2> faixaDadosLog(double minimo, double maximo);
 
 // ---------------------------------------------------------------- groups
 

@@ -30,6 +30,7 @@
 #include "ui/curves/ExportarPlanilhas.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/Messages.h"
+#include "ui/shell/Colunas.h"
 #include "ui/shell/ParamTreeView.h"
 #include "ui/views/TTelaMedicao.h"
 
@@ -108,6 +109,7 @@ void preencherGrade(QTableWidget* g, const std::vector<std::vector<std::string>>
         for (int c = 0; c < g->columnCount(); ++c)
             celula(g, r, c, qs(linhas[static_cast<size_t>(r)][static_cast<size_t>(c)]),
                    c < centradas ? Qt::AlignHCenter : Qt::AlignRight);
+    ajustarColunas(g);
     if (g->rowCount() > 0) g->selectRow(0);
 }
 
@@ -441,13 +443,14 @@ void TfrmDadosEstacao::preencherMedidas() {
     grdMedidas->setRowCount(static_cast<int>(medidas.size()));
     for (int r = 0; r < grdMedidas->rowCount(); ++r) {
         const auto& m = medidas[static_cast<size_t>(r)];
-        celula(grdMedidas, r, 0, qs(shortest(m.Numero)), Qt::AlignHCenter);
+        celula(grdMedidas, r, 0, numeroTela(shortest(m.Numero)), Qt::AlignHCenter);
         celula(grdMedidas, r, 1, fmtDate(m.Data), Qt::AlignHCenter);
         celula(grdMedidas, r, 2, fmtNumber(m.Cota, 2));
         celula(grdMedidas, r, 3, fmtNumber(m.Vazao, 2));
         celula(grdMedidas, r, 4, m.Area ? fmtNumber(*m.Area, 2) : QString());
         celula(grdMedidas, r, 5, m.Velocidade ? fmtNumber(*m.Velocidade, 2) : QString());
     }
+    ajustarColunas(grdMedidas);
     atualizarExportacao();
 }
 

@@ -12,6 +12,7 @@
 #include "entry/cadastro.h"
 #include "ui/entry/EntradaComum.h"
 #include "ui/shell/AppContext.h"
+#include "ui/shell/Colunas.h"
 #include "ui/shell/Espera.h"
 
 namespace tarvo::ui {
@@ -93,9 +94,8 @@ void TSelecionarEstacao::aplicarLarguras(const int* widths) {
         lstEstacao->setColumnHidden(c, widths[c] == 0);
         if (widths[c]) lstEstacao->setColumnWidth(c, widths[c]);
     }
-    // long national codes are not cut: the code column grows to show them whole
-    lstEstacao->resizeColumnToContents(cCodigo);
-    lstEstacao->setColumnWidth(cCodigo, std::max(widths[cCodigo], lstEstacao->columnWidth(cCodigo)));
+    // long national codes are not cut: the columns grow to show them whole
+    ajustarColunas(lstEstacao);
 }
 
 void TSelecionarEstacao::FormShow() {
@@ -137,6 +137,7 @@ void TSelecionarEstacao::reabrir() {
     }
     lstEstacao->setSortingEnabled(true);
     lstEstacao->sortByColumn(cCodigo, Qt::AscendingOrder);
+    ajustarColunas(lstEstacao);
     if (sel) selecionar(*sel);
 }
 

@@ -16,6 +16,7 @@
 
 #include "extrapolation/metodos.h"
 #include "ui/shell/AppContext.h"
+#include "ui/shell/Colunas.h"
 #include "ui/shell/Messages.h"
 
 namespace tarvo::ui {
@@ -110,6 +111,7 @@ void TDadosCotaExtrapolacao::FormShow(const fitting::Analise& a) {
                            ? QStringLiteral("Potencial")
                            : QStringLiteral("Polinomial, grau %1").arg(t.Grau));
     }
+    ajustarColunas(lstCurvas);
     cor = Qt::white;
     edtCor->setStyleSheet(QStringLiteral("background-color: white"));
     confirmado = false;
@@ -136,7 +138,9 @@ void TDadosCotaExtrapolacao::bu_okClick() {
     }
     if (!parseUiNumber(CotaExtrapolada->text())) {
         mostrarMensagem(this, qs(m::kCaptionAtencao),
-                        QStringLiteral("A cota a ser extrapolada deve ser um número (cm)."));
+                        mensagemNumeroInvalido(
+                            CotaExtrapolada->text(),
+                            QStringLiteral("A cota a ser extrapolada deve ser um número (cm).")));
         CotaExtrapolada->setFocus();
         return;
     }

@@ -89,7 +89,8 @@ void TDigitarKManning::TracarKMedicoes(const std::vector<db::Medida>& medidas,
 void TDigitarKManning::bu_confirmaClick() {
     if (!parseUiNumber(k->text())) {
         mostrarMensagem(this, QStringLiteral("Atenção"),
-                        QStringLiteral("O valor de K deve ser um número."));
+                        mensagemNumeroInvalido(k->text(),
+                                               QStringLiteral("O valor de K deve ser um número.")));
         k->setFocus();
         return;
     }

@@ -221,8 +221,10 @@ void TDigitarParametrosCurva::bo_OkClick() {
     }
     const auto c = curva();
     if (std::isnan(c.A) || std::isnan(c.N) || std::isnan(c.H0)) {
-        mostrarMensagem(this, QStringLiteral("Erro"),
-                        QStringLiteral("Digite números em k, m e h0."));
+        QString m = QStringLiteral("Digite números em k, m e h0.");
+        for (QLineEdit* e : {edtK, edtM, edtH0})
+            if (!parseUiNumber(e->text())) m = mensagemNumeroInvalido(e->text(), m);
+        mostrarMensagem(this, QStringLiteral("Erro"), m);
         return;
     }
     if (verificar && recusado(this, [&] { verificar(c); })) return;

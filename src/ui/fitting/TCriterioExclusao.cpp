@@ -209,7 +209,9 @@ bool TCriterioExclusao::Button1Click() {
         for (QLineEdit* e : {edValor1, edValor2}) {
             if (!parseUiNumber(e->text())) {
                 mostrarErro(this, QStringLiteral("Erro"),
-                            QStringLiteral("'%1' não é um valor numérico válido").arg(e->text()));
+                            mensagemNumeroInvalido(
+                                e->text(),
+                                QStringLiteral("'%1' não é um valor numérico válido").arg(e->text())));
                 e->setFocus();
                 return false;
             }

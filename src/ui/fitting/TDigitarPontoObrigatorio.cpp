@@ -77,8 +77,10 @@ void TDigitarPontoObrigatorio::bo_OkClick() {
         auto n = parseUiNumber(campos[i].e->text());
         if (!n) {
             mostrarErro(this, QStringLiteral("Erro"),
-                        QStringLiteral("Valor inválido no campo \"%1\": \"%2\".")
-                            .arg(QString::fromUtf8(campos[i].nome), campos[i].e->text()));
+                        mensagemNumeroInvalido(
+                            campos[i].e->text(),
+                            QStringLiteral("Valor inválido no campo \"%1\": \"%2\".")
+                                .arg(QString::fromUtf8(campos[i].nome), campos[i].e->text())));
             campos[i].e->setFocus();
             return;
         }

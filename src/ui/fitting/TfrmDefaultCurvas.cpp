@@ -97,6 +97,10 @@ void TfrmDadosDefaultCurva::escolherCor() {
 
 void TfrmDadosDefaultCurva::bo_OkClick() {
     int alg = cboAlgoritmo->currentIndex() + 1; // 0 = none chosen
+    if (!parseUiNumber(edtParm->text()) && !mensagemNumeroInvalido(edtParm->text(), {}).isEmpty()) {
+        mostrarErro(this, QStringLiteral("Erro"), mensagemNumeroInvalido(edtParm->text(), {}));
+        return;
+    }
     double parm = parseUiNumber(edtParm->text()).value_or(0);
     auto problema = db::validarCurvaDefault(alg, parm);
     if (!problema.empty()) {

@@ -32,10 +32,11 @@ const QString kNaoSelecionado = QStringLiteral("(não selecionado)");
 
 QString naoSelecionado(const QString& href) { return linkHtml(href, "clGray", kNaoSelecionado); }
 
+// The chosen colour as a swatch: blanks painted in it, underlined as a link.
 QString corLink(int cor) {
     QString c = corHtml(cor);
-    return "<U><A href=\"cor_curva\"><FONT color=\"" + c + "\" bgcolor=\"" + c +
-           "\">  xxxx             </FONT></A></U>";
+    return "<U><A href=\"cor_curva\"><span style=\"color:" + c + "; background-color:" + c +
+           "\">" + QString("&nbsp;").repeated(14) + "</span></A></U>";
 }
 
 // Numbers in SQL fragments always use a point.
@@ -295,9 +296,13 @@ void TfrmParmsCurva::bo_OkClick() {
     accept();
 }
 
-void TfrmParmsCurva::bo_CancelaClick() {
+void TfrmParmsCurva::bo_CancelaClick() { reject(); }
+
+// Escape and the window's close button cancel too, even when the segment's
+// defaults had the criteria accepted from the start.
+void TfrmParmsCurva::reject() {
     Aceito = false;
-    reject();
+    QDialog::reject();
 }
 
 std::vector<tDadosItem> TfrmParmsCurva::itensEmOrdem() const {

@@ -60,6 +60,7 @@ public:
     void trvCurvaParamChanged(QTreeWidgetItem* node, const QString& href, const QString& value);
     void bo_OkClick();
     void bo_CancelaClick();
+    void reject() override;
 
     // The items of the tree in node order (what the fitting run walks).
     std::vector<tDadosItem> itensEmOrdem() const;

@@ -18,6 +18,7 @@
 #include "ui/entry/TDigitarEstacao.h"
 #include "ui/import/TRelatorioImportacao.h"
 #include "ui/shell/AppContext.h"
+#include "ui/shell/Colunas.h"
 #include "ui/shell/Messages.h"
 
 namespace tarvo::ui {
@@ -93,6 +94,7 @@ void TMostrarEstacoesHidroLote::showEvent(QShowEvent* e) {
         lstEstacoes->setColumnHidden(c, larguras[c] == 0);
         if (larguras[c]) lstEstacoes->setColumnWidth(c, larguras[c]);
     }
+    ajustarColunas(lstEstacoes);
     if (auto s = screen()) move(s->availableGeometry().center() - rect().center());
 }
 
@@ -201,6 +203,7 @@ void TMostrarPerfisHidro::showEvent(QShowEvent* e) {
     confirmado = false;
     const int larguras[] = {76, 56, 100, 100, 50};
     for (int c = 0; c < 5; ++c) grdPerfis->setColumnWidth(c, larguras[c]);
+    ajustarColunas(grdPerfis);
 }
 
 // ---------------------------------------------------------------- the batch

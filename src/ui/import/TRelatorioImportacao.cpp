@@ -20,10 +20,10 @@ enum Coluna { Onde, Antigo, Data, Cota, Vazao, Novo, Motivo, NColunas };
 void linha(QTableWidget* t, int r, const import::LinhaPlano& l, const QString& novo,
            const std::string& motivo) {
     const QString celulas[NColunas] = {qs(l.onde),
-                                       qs(import::textoNumero(l.numero)),
+                                       numeroTela(import::textoNumero(l.numero)),
                                        qs(import::textoData(l.data)),
-                                       qs(import::textoValor(l.cota)),
-                                       qs(import::textoValor(l.vazao)),
+                                       numeroTela(import::textoValor(l.cota)),
+                                       numeroTela(import::textoValor(l.vazao)),
                                        novo,
                                        qs(motivo)};
     for (int c = 0; c < NColunas; ++c) {
@@ -63,7 +63,7 @@ TRelatorioImportacao::TRelatorioImportacao(QWidget* parent, const import::PlanoI
     for (auto& s : plano.pulados)
         linha(tabela, n++, s.linha, QStringLiteral("ignorada"), s.motivoTexto);
     for (auto& m : plano.renumerados)
-        linha(tabela, n++, m.linha, qs(import::textoNumero(m.novo)), m.motivoTexto);
+        linha(tabela, n++, m.linha, numeroTela(import::textoNumero(m.novo)), m.motivoTexto);
     tabela->resizeColumnsToContents();
     tabela->resizeRowsToContents();
     tabela->horizontalHeader()->setStretchLastSection(true);

@@ -35,7 +35,10 @@ bool Aplicacao::notify(QObject* receiver, QEvent* event) {
 bool configurarInicio(const QStringList& args, bool lite) {
     auto& ctx = app();
     ctx.lite = lite;
-    QString exe = QFileInfo(args.value(0)).absoluteFilePath();
+    // the program's own file, not argv[0]: a program started through PATH has
+    // a bare name there, which would put the configuration in the current folder
+    QString exe = QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
+                                               : QFileInfo(args.value(0)).absoluteFilePath();
     ctx.configFile = QString::fromStdString(db::defaultConfigFile(exe.toStdString()).string());
     for (int i = 1; i < args.size(); ++i) {
         const QString& a = args[i];

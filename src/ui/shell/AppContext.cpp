@@ -1,5 +1,7 @@
 #include "ui/shell/AppContext.h"
 
+#include "entry/digitacao.h"
+
 namespace tarvo::ui {
 
 AppContext& app() {
@@ -8,20 +10,34 @@ AppContext& app() {
 }
 
 QLocale uiLocale() {
-    QLocale l = QLocale::system();
+    QLocale l; // the system's, unless a test set another default
     l.setNumberOptions(QLocale::OmitGroupSeparator);
     return l;
 }
 
 QString fmtNumber(double v, int decimals) { return uiLocale().toString(v, 'f', decimals); }
 
+namespace {
+char separadorTela() {
+    QString d = uiLocale().decimalPoint();
+    return d.size() == 1 && d[0].unicode() < 128 ? static_cast<char>(d[0].unicode()) : '.';
+}
+} // namespace
+
 std::optional<double> parseUiNumber(const QString& text) {
-    bool ok = false;
-    QString t = text.trimmed();
-    double v = uiLocale().toDouble(t, &ok);
-    if (!ok) v = QLocale::c().toDouble(t, &ok); // a point is accepted too
-    if (!ok) return std::nullopt;
-    return v;
+    return entry::lerNumeroDigitado(ss(text), separadorTela());
+}
+
+QString mensagemNumeroInvalido(const QString& text, const QString& mensagem) {
+    auto m = entry::mensagemSeparador(ss(text), separadorTela());
+    return m.empty() ? mensagem : qs(m) + ".";
+}
+
+QString numeroTela(const std::string& texto) {
+    QString s = qs(texto);
+    const char sep = separadorTela();
+    if (sep != '.') s.replace(QLatin1Char('.'), QLatin1Char(sep));
+    return s;
 }
 
 QString fmtDate(const std::optional<Date>& d) { return d ? qs(d->display()) : QString(); }

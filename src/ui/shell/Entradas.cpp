@@ -112,7 +112,9 @@ void TfrmDigitarNumero::bo_OkClick() {
     auto v = parseUiNumber(edtNumero->text());
     if (!v) {
         mostrarErro(this, QStringLiteral("Erro"),
-                    QStringLiteral("\"%1\" não é um número válido.").arg(edtNumero->text()));
+                    mensagemNumeroInvalido(
+                        edtNumero->text(),
+                        QStringLiteral("\"%1\" não é um número válido.").arg(edtNumero->text())));
         return;
     }
     valor = *v;

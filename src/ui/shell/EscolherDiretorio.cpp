@@ -19,7 +19,10 @@ bool dentroDaRaiz(const QString& path, const QString& root) {
     return p.startsWith(r);
 }
 
-std::optional<QString> escolherDiretorio(QWidget* parent, const QString& raiz) {
+std::optional<QString> escolherDiretorio(QWidget* parent, const QString& raizPedida) {
+    // a root that no longer exists (a stored folder removed or renamed)
+    // restricts nothing: any existing folder may be chosen
+    const QString raiz = QFileInfo(raizPedida).isDir() ? raizPedida : QString();
     QFileDialog dlg(parent, QStringLiteral("Escolha o diretório de dados:"));
     dlg.setObjectName("EscolherDiretorio");
     dlg.setFileMode(QFileDialog::Directory);

@@ -6,8 +6,9 @@ class QWidget;
 
 namespace tarvo::ui {
 
-// The folder chooser "Escolha o diretório de dados:". With a root, only that
-// folder or one inside it can be chosen.
+// The folder chooser "Escolha o diretório de dados:". With a root that
+// exists, only that folder or one inside it can be chosen; a root that no
+// longer exists restricts nothing.
 std::optional<QString> escolherDiretorio(QWidget* parent, const QString& raiz = QString());
 // The data directory of this run: --data, else "PATH" of the configuration
 // file; on the first run the message and the folder chooser (rooted at

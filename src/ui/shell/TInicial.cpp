@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "ui/entry/TSelecionarEstacao.h"
+#include "ui/shell/Ajuda.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/Centralizar.h"
 #include "ui/shell/EscolherDiretorio.h"
@@ -113,6 +114,7 @@ TInicial* TInicial::instance() {
 TInicial::TInicial(QWidget* parent) : QMainWindow(parent) {
     setObjectName("Inicial");
     setWindowTitle(QStringLiteral("Curva Tarvo para Windows"));
+    instalarAjuda(this);
     criarMenus();
     criarPaineis();
     conectarComandosImportacao(this);

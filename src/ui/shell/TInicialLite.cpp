@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QStatusBar>
 
+#include "ui/shell/Ajuda.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/EscolherDiretorio.h"
 #include "ui/shell/Messages.h"
@@ -25,6 +26,7 @@ TInicialLite* TInicialLite::instance() {
 TInicialLite::TInicialLite(QWidget* parent) : QMainWindow(parent) {
     setObjectName("InicialLite");
     setWindowTitle(QStringLiteral("Curva Tarvo para Windows"));
+    instalarAjuda(this);
     auto mb = menuBar();
     auto arquivo = mb->addMenu(QStringLiteral("&Arquivo"));
     auto imp = arquivo->addMenu(QStringLiteral("&Importar dados"));

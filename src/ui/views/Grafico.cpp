@@ -132,9 +132,12 @@ private:
         const auto& sx = model_->scaleX();
         const auto& sy = model_->scaleY();
         QRect r = clipRect();
+        // light lines on the tick labels: the ticks are the axes' own, so the
+        // grid follows them through zooms and pans
         QColor c = toQColor(model_->gridColor());
-        auto xs = sx.gridLines();
-        auto ys = sy.gridLines();
+        c.setAlpha(70);
+        auto xs = sx.ticks();
+        auto ys = sy.ticks();
         p->setAntialiasing(false);
         if (style == views::GridStyle::Points) {
             p->setPen(QPen(c, 1));
@@ -313,6 +316,9 @@ Grafico::Grafico(QWidget* parent) : QWidget(parent) {
     lay->addWidget(plot_);
     plot_->setNoAntialiasingOnDrag(true);
     plot_->setMouseTracking(true); // the position under the pointer is followed without a button
+    // a click gives the chart the keyboard (the analysis steps with the arrows)
+    plot_->setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(plot_);
 
     QFont f = chartFont();
     for (QCPAxis* a : {plot_->xAxis, plot_->yAxis}) {
@@ -324,7 +330,7 @@ Grafico::Grafico(QWidget* parent) : QWidget(parent) {
         a->setPadding(2);
         a->setLabelPadding(2);
         a->setTickLabelPadding(2);
-        a->grid()->setVisible(false); // the grid is drawn with the items, at its own spacing
+        a->grid()->setVisible(false); // the grid is drawn with the items, on the ticks
         a->grid()->setZeroLinePen(Qt::NoPen);
     }
     plot_->xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new ScaleTicker(&model_.scaleX())));

@@ -82,7 +82,7 @@ void PainelMedicao::mostrar(const db::Medida* m) {
     lbVazao->setText(fmtNumber(m->Vazao, 2));
     lbArea->setText(opcional(m->Area, 2));
     lbVelocidade->setText(opcional(m->Velocidade, 2));
-    lbNumero->setText(qs(shortest(m->Numero)));
+    lbNumero->setText(numeroTela(shortest(m->Numero)));
     lbData->setText(fmtDate(m->Data));
 }
 

@@ -203,7 +203,9 @@ std::optional<views::CriterioCor> TColorirPontos::criterio() {
         auto v = parseUiNumber(e->text());
         if (!v) {
             mostrarErro(this, QStringLiteral("Erro"),
-                        QStringLiteral("Valor %1 inválido: \"%2\".").arg(rotulo, e->text()));
+                        mensagemNumeroInvalido(
+                            e->text(),
+                            QStringLiteral("Valor %1 inválido: \"%2\".").arg(rotulo, e->text())));
             e->setFocus();
             return false;
         }

@@ -13,6 +13,7 @@
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStyle>
 #include <QTabWidget>
 #include <QTimer>
@@ -24,6 +25,7 @@
 #include "common/error.h"
 #include "common/numtext.h"
 #include "entry/cadastro.h"
+#include "fitting/formato.h"
 #include "fitting/trecho.h"
 #include "ui/curves/TfrmDadosEstacao.h"
 #include "ui/fitting/TCriterioExclusao.h"
@@ -31,6 +33,7 @@
 #include "ui/fitting/TfrmDefaultCurvas.h"
 #include "ui/fitting/TfrmParmsCurva.h"
 #include "ui/shell/AppContext.h"
+#include "ui/shell/Colunas.h"
 #include "ui/shell/Messages.h"
 #include "ui/shell/ParamTreeView.h"
 #include "ui/views/Grafico.h"
@@ -41,10 +44,11 @@ namespace tarvo::ui {
 
 namespace {
 
-// Pieces of the legend's node texts.
+// Pieces of the legend's node texts. A superscript is drawn at two thirds of
+// its font, so the exponents are set in 12 points to read at the legend's 8.
 const QString F8 = QStringLiteral("<font face=\"Arial\" size = \"8\" color=\"#");
-const QString F7a = QStringLiteral(")</font><font face=\"Arial\" size = \"7\" color=\"#");
-const QString F7b = QStringLiteral("</font><font face=\"Arial\" size = \"7\" color=\"#");
+const QString FEXPa = QStringLiteral(")</font><font face=\"Arial\" size = \"12\" color=\"#");
+const QString FEXPb = QStringLiteral("</font><font face=\"Arial\" size = \"12\" color=\"#");
 const QString SUP = QStringLiteral("\"><sup>");
 const QString ENDSUP = QStringLiteral("</sup></font>");
 const QString GT = QStringLiteral("\">");
@@ -225,6 +229,22 @@ void TTelaMedicao::criarPaginaMedicoes() {
             [this] { comando(this, [this] { btAvancaMedicaoClick(); }); });
     connect(btUltimaMedicao, &QToolButton::clicked, this,
             [this] { comando(this, [this] { btUltimaMedicaoClick(); }); });
+    // keys of the navigation: Home, PageUp, PageDown and End anywhere on the
+    // measurements page (the other pages keep them for their grids), Left and
+    // Right on the chart; a button that is off does nothing
+    auto tecla = [](QWidget* dono, QKeySequence k, QToolButton* b) {
+        auto s = new QShortcut(k, dono);
+        s->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(s, &QShortcut::activated, b, [b] {
+            if (b->isEnabled()) b->click();
+        });
+    };
+    tecla(tabGraficoMedicoes, Qt::Key_Home, btPrimeiraMedicao);
+    tecla(tabGraficoMedicoes, Qt::Key_PageUp, btVoltaMedicao);
+    tecla(tabGraficoMedicoes, Qt::Key_PageDown, btAvancaMedicao);
+    tecla(tabGraficoMedicoes, Qt::Key_End, btUltimaMedicao);
+    tecla(grafico, Qt::Key_Left, btVoltaMedicao);
+    tecla(grafico, Qt::Key_Right, btAvancaMedicao);
     connect(sbtCotaVazao, &QPushButton::clicked, this,
             [this] { comando(this, [this] { sbtCotaVazaoClick(); }); });
     connect(sbtExtrapolacao, &QPushButton::clicked, this,
@@ -513,13 +533,15 @@ QString TTelaMedicao::textoLegenda(int k) const {
         s = F8 + c + GT + "  Q = " + fmtNumber(t.A, 4);
         if (t.H0 >= 0) s += " * ( h - " + fmtNumber(t.H0, 2);
         else s += " * ( h + " + fmtNumber(-t.H0, 2);
-        s += F7a + c + SUP + fmtNumber(t.N, 4) + ENDSUP;
+        s += FEXPa + c + SUP + fmtNumber(t.N, 4) + ENDSUP;
     } else {
         s = F8 + c + GT + "  Q =";
         for (int i = 0; i <= t.Grau && i < fitting::kNumCoeficientes; ++i) {
             double ci = t.ParmPoli[static_cast<size_t>(i)];
             QString sinal = ci < 0 ? QStringLiteral("- ") : (i >= 1 ? QStringLiteral("+ ") : QString());
-            s += F8 + c + GTB + sinal + fmtNumber(std::fabs(ci), 5) + "h" + F7b + c + SUP +
+            // six significant digits: the high-degree coefficients are tiny
+            s += F8 + c + GTB + sinal + numeroTela(fitting::FormatarSignificativos(std::fabs(ci), 6)) +
+                 " h" + FEXPb + c + SUP +
                  QString::number(i) + ENDSUP;
         }
     }
@@ -566,9 +588,10 @@ void TTelaMedicao::AtualizaDesvios() {
         it->setText(0, QString::number(l.Trecho));
         it->setText(1, fmtNumber(l.Vazao, 2));
         it->setText(2, fmtNumber(l.Calculada, 2));
-        it->setText(3, qs(l.Texto));
+        it->setText(3, numeroTela(l.Texto));
     }
-    if (pos_ && *pos_ < a.DesviosTexto.size()) lbPercentual->setText(qs(a.DesviosTexto[*pos_]));
+    ajustarColunas(lstDesvios);
+    if (pos_ && *pos_ < a.DesviosTexto.size()) lbPercentual->setText(numeroTela(a.DesviosTexto[*pos_]));
 }
 
 // ---------------------------------------------------------------- current measurement
@@ -605,7 +628,7 @@ void TTelaMedicao::irParaMedida(size_t pos) {
     pos_ = pos;
     recolocarMarcador();
     mostrarMedida();
-    if (pos < a.DesviosTexto.size()) lbPercentual->setText(qs(a.DesviosTexto[pos]));
+    if (pos < a.DesviosTexto.size()) lbPercentual->setText(numeroTela(a.DesviosTexto[pos]));
     AtualizaDesvios();
 }
 
@@ -648,7 +671,7 @@ void TTelaMedicao::GraficoClick(qint64 nearest) {
                 recolocarMarcador();
                 mostrarMedida();
                 if (i < analise_->DesviosTexto.size())
-                    lbPercentual->setText(qs(analise_->DesviosTexto[i]));
+                    lbPercentual->setText(numeroTela(analise_->DesviosTexto[i]));
                 break;
             }
         }

@@ -24,7 +24,9 @@
 #include "ui/extrapolation/ComandosExtrapolacao.h"
 #include "ui/fitting/AjusteManual.h"
 #include "ui/fitting/TCriterioExclusao.h"
+#include "ui/shell/Ajuda.h"
 #include "ui/shell/AppContext.h"
+#include "ui/shell/Colunas.h"
 #include "ui/shell/Messages.h"
 #include "ui/shell/ParamTreeView.h"
 #include "ui/views/Grafico.h"
@@ -50,6 +52,7 @@ TTelaMedicaoLite::TTelaMedicaoLite(QWidget* parent) : QDialog(parent) {
     setObjectName("TelaMedicaoLite");
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setSizeGripEnabled(true);
+    instalarAjuda(this);
     auto lay = new QVBoxLayout(this);
     lay->setContentsMargins(0, 0, 0, 0);
 
@@ -105,7 +108,9 @@ void TTelaMedicaoLite::montarBanda() {
     for (auto& c : campos) {
         l->addWidget(new QLabel(QString::fromUtf8(c.rotulo), pnlLegenda));
         c.campo->setParent(pnlLegenda);
-        c.campo->setMinimumWidth(60);
+        // a full date ("10/05/1965") is never cut
+        c.campo->setMinimumWidth(
+            std::max(60, c.campo->fontMetrics().horizontalAdvance(QStringLiteral("00/00/0000")) + 8));
         l->addWidget(c.campo);
         c.campo->show();
     }
@@ -278,16 +283,17 @@ void TTelaMedicaoLite::om_RelacaoVazoesClick() {
         auto cel = [grade, r](int c, const QString& t) { grade->setItem(r, c, new QTableWidgetItem(t)); };
         cel(0, fmtNumber(m.Cota, 2));
         cel(1, fmtNumber(m.Vazao, 2));
-        cel(2, qs(shortest(m.Numero)));
+        cel(2, numeroTela(shortest(m.Numero)));
         cel(3, fmtDate(m.Data));
         // the curve's discharge and the deviation of the last segment holding
         // the measurement, as the band shows it
         auto linhas = a.AtualizaDesvios(i);
         if (!linhas.empty()) {
             cel(4, fmtNumber(linhas.back().Calculada, 2));
-            cel(5, qs(linhas.back().Texto));
+            cel(5, numeroTela(linhas.back().Texto));
         }
     }
+    ajustarColunas(grade);
     l->addWidget(grade);
     auto ok = new QPushButton(QStringLiteral("&Ok"), &dlg);
     connect(ok, &QPushButton::clicked, &dlg, &QDialog::accept);

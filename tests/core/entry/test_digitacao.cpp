@@ -6,13 +6,13 @@
 using namespace tarvo;
 using namespace tarvo::entry;
 
-TEST(Digitacao, NumbersFollowTheGivenSeparatorAndAcceptAPoint) {
+TEST(Digitacao, NumbersFollowTheGivenSeparatorOnly) {
     struct Case {
         const char* text;
         char sep;
         std::optional<double> want;
     } cases[] = {
-        {"12,5", ',', 12.5},   {"12.5", ',', 12.5},   {" -3,25 ", ',', -3.25},
+        {"12,5", ',', 12.5},   {"12.5", ',', {}},     {"1.500", ',', {}},   {" -3,25 ", ',', -3.25},
         {"12.5", '.', 12.5},   {"12,5", '.', {}},     {"1.234,5", ',', {}},
         {"1,2,3", ',', {}},    {"", ',', {}},         {"abc", ',', {}},
         {"inf", '.', {}},      {"nan", '.', {}},      {"1e3", '.', 1000.0},
@@ -22,6 +22,9 @@ TEST(Digitacao, NumbersFollowTheGivenSeparatorAndAcceptAPoint) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(lerNumeroDigitado(c.text, c.sep), c.want);
     }
+    EXPECT_EQ(mensagemSeparador("1.500", ','), "Use vírgula como separador decimal");
+    EXPECT_EQ(mensagemSeparador("1,5", ','), "");
+    EXPECT_EQ(mensagemSeparador("1.5", '.'), "");
 }
 
 TEST(Digitacao, StationCodesAreWhole32BitNumbers) {
@@ -82,6 +85,8 @@ TEST(Digitacao, MeasurementRefusesBadFieldsNamingThem) {
         {textos("1", "2001-02-03", "1", "1", "", ""), cmData,
          "A data \"2001-02-03\" do campo \"Data\" não é válida: use o formato dd/mm/aaaa.", "Erro"},
         {textos("1", "", "", "1", "", ""), cmCota, "Preencha o campo \"Cota\".", "Erro"},
+        {textos("1", "", "1", "1.500", "", ""), cmVazao,
+         "Use vírgula como separador decimal (campo \"Vazão\", digitado \"1.500\").", "Erro"},
         {textos("1", "", "1", "x", "", ""), cmVazao,
          "O valor \"x\" do campo \"Vazão\" não é um número válido.", "Erro"},
         {textos("1", "", "1", "1", "99999999,91", ""), cmArea, "Valor acima do máximo", ""},

@@ -10,6 +10,7 @@
 #include "common/error.h"
 #include "common/numtext.h"
 #include "fitting/ajuste.h"
+#include "fitting/formato.h"
 
 using namespace tarvo;
 using namespace tarvo::fitting;
@@ -255,4 +256,21 @@ TEST(Polinomio, CotasDaOrdemDe57600cmSemPerdaDeDigitos) {
         // From degree 6 on the raw form is useless at this scale.
         if (grau >= 6) EXPECT_GT(piorCru, 0.01) << "grau " << grau;
     }
+}
+
+// Coefficients of degree 3 and up are tiny: they must not show as "0.00000".
+TEST(CoefficientText, SixSignificantDigitsScientificWhereNeeded) {
+    struct Case {
+        double v;
+        char sep;
+        const char* want;
+    } cases[] = {
+        {12.3456789, '.', "12.3457"},      {-1.5, ',', "-1,5"},
+        {0.000123456789, ',', "0,000123457"}, {3.2e-9, ',', "3,2E-09"},
+        {-4.56789012e-5, '.', "-4.56789E-05"}, {1234567, '.', "1.23457E+06"},
+        {999999.5, '.', "1E+06"},          {0, ',', "0"},
+        {100, '.', "100"},                 {0.0001, '.', "0.0001"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tarvo::fitting::FormatarSignificativos(c.v, 6, c.sep), c.want) << c.v;
 }

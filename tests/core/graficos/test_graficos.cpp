@@ -80,6 +80,31 @@ TEST(DadosGraficos, RangesAreTheExtremesWidenedByAFifthOfTheSpanOverTwo) {
     EXPECT_FALSE(sem.x[2]);
 }
 
+// Drawing again on a logarithmic discharge axis spanning four decades: the
+// linear margin would push the lower end below zero and the axis would fall
+// back to max/1000, hiding the small discharges.
+TEST(DadosGraficos, RedrawingOnALogarithmicAxisKeepsEveryPointInRange) {
+    Graficos gr;
+    gr.q.scaleX().setLogarithmic(true, 1);
+    DadosGraficos d;
+    std::vector<db::Medida> lista;
+    const double vazoes[] = {0.4, 2, 35, 800, 3200};
+    for (int i = 0; i < 5; ++i) lista.push_back(medida(i + 1, 100 + 50 * i, vazoes[i], {}, {}, nullptr));
+    d.carregar(lista);
+    d.redesenhar(gr.g());
+    const auto& s = gr.q.scaleX();
+    EXPECT_TRUE(s.logarithmic());
+    EXPECT_GT(s.rangeLow(), 0);
+    EXPECT_LT(s.rangeLow(), 0.4);
+    EXPECT_GT(s.rangeHigh(), 3200);
+    EXPECT_LT(s.rangeHigh(), 3200 * 2);
+
+    auto f = faixaDadosLog(10, 10);  // one value: 5 % each way
+    EXPECT_NEAR(f[0], 10 / 1.05, 1e-12);
+    EXPECT_NEAR(f[1], 10.5, 1e-12);
+    EXPECT_EQ(faixaDadosLog(0, 10), faixaDados(0, 10));
+}
+
 TEST(DadosGraficos, FirstDrawingPaintsTheFirstMeasurementBlueWithTheRedCircleOnTop) {
     Graficos gr;
     DadosGraficos d;

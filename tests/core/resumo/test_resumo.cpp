@@ -155,7 +155,7 @@ TEST(SummaryEntries, CurvesAndExtrapolationsInOrder) {
 
 TEST(SummaryPages, CoefficientsAndExtrapolatedPoints) {
     EXPECT_EQ(LinhasCoeficientes(polinomio(), ','),
-              (std::vector<std::string>{"0  -1,50000", "1  0,02000", "2  0,00010"}));
+              (std::vector<std::string>{"0  -1,5", "1  0,02", "2  0,0001"}));
     fitting::tExtrapolacao x;
     x.PontosExtrapolados[0] = {123.456, 470};
     x.AreaMolhada[0] = 88.125;

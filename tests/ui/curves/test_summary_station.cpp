@@ -22,6 +22,7 @@
 
 #include "extrapolation/extrapolacoes.h"
 #include "fitting/analise.h"
+#include "fitting/formato.h"
 #include "modal.h"
 #include "telas.h"
 #include "testsupport.h"
@@ -243,7 +244,8 @@ void TestSummaryStation::polynomialSegmentShowsItsOwnPage() {
     QCOMPARE(frm->lstValidade->item(0)->text(), QString("Cota >= 200"));
     QCOMPARE(frm->edtAlgoritmoPol->text(), QString("Polinomial, grau 2"));
     QCOMPARE(frm->lstCoeficientes->count(), 3);
-    QCOMPARE(frm->lstCoeficientes->item(1)->text(), "1  " + fmtNumber(t.ParmPoli[1], 5));
+    QCOMPARE(frm->lstCoeficientes->item(1)->text(),
+             "1  " + numeroTela(fitting::FormatarSignificativos(t.ParmPoli[1], 6)));
     QCOMPARE(corDe(frm->shpCorPolinomio), QColor(Qt::blue));
     // the polynomial page replaces the power-law one, and is shown
     QCOMPARE(frm->pagCurva->currentWidget(), frm->tabParmPolinomio);

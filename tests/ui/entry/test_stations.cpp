@@ -337,7 +337,11 @@ void TestStations::stationBankShowsCountsAndOpensTheMeasurementList() {
     });
     TControleEstacao::instance()->exec();
     QCOMPARE(cabecalho, QStringList({"Código", "Descrição", "Rio", "#Med", "#P", "Código", "Perfil"}));
-    QCOMPARE(larguras, QList<int>({80, 154, 146, 40, 0, 0, 28}));
+    // the designed widths at least (columns grow to their texts), hidden ones stay hidden
+    const QList<int> desenho({80, 154, 146, 40, 0, 0, 28});
+    QCOMPARE(larguras.size(), desenho.size());
+    for (int c = 0; c < desenho.size(); ++c)
+        QVERIFY(desenho[c] == 0 ? larguras[c] == 0 : larguras[c] >= desenho[c]);
     QVERIFY(!atalhos); // the analysis windows are not connected in this program
     QVERIFY(secao);    // the cross-section window is
     QVERIFY(selecionou);

@@ -52,7 +52,7 @@ void TestCriteriaDialog::withoutDefaultsOkAsksColourThenAlgorithm() {
     d.pedirCor = [](const QColor&) { return std::optional<QColor>(QColor(0x12, 0x34, 0x56)); };
     d.trvCurvaParamClick(cor, "cor_curva");
     QVERIFY(d.CorEscolhida);
-    QVERIFY(ParamTreeView::html(cor).contains("color=\"#123456\" bgcolor=\"#123456\""));
+    QVERIFY(ParamTreeView::html(cor).contains("color:#123456; background-color:#123456"));
     test::Mensagem m2;
     test::responderMensagem(&m2, QMessageBox::Ok);
     d.bo_OkClick();

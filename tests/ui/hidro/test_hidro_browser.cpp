@@ -11,6 +11,7 @@
 #include "../../core/hidro/hidrofixture.h"
 #include "import/hidro/hidrodb.h"
 #include "modal.h"
+#include "telas.h"
 #include "ui/import/TRelatorioImportacao.h"
 #include "testsupport.h"
 #include "ui/import/hidro/TMostrarEstacoesHidro.h"
@@ -32,6 +33,7 @@ QTreeWidgetItem* linha(QTreeWidget* l, const QString& texto) {
 class TestHidroBrowser : public QObject {
     Q_OBJECT
     test::TempDir dir;
+    test::TempDir saida;
     std::string fixture;
 
     void abrir(const std::string& arquivo) {
@@ -68,7 +70,7 @@ private slots:
         QVERIFY(!w->btnImportarMedicoes->isEnabled());
         QVERIFY(!w->btnImportarSecao->isEnabled());
         QVERIFY(w->lstEstacoes->isColumnHidden(3));
-        QCOMPARE(w->lstEstacoes->columnWidth(0), 72);
+        QVERIFY(w->lstEstacoes->columnWidth(0) >= 72);  // widened to whole codes
 
         auto jac = linha(w->lstEstacoes, "58110002");
         QVERIFY(jac);
@@ -249,6 +251,51 @@ private slots:
         QCOMPARE(secao.text, QString("Total de registros para a secao 100 PONTE ALTA: 3"));
         QCOMPARE(app().dm.qu_ponto1(e->IdEstacao).size(), size_t(3));
         w->progresso = nullptr;
+    }
+
+    // Whole 8-digit codes and dates in the columns; a 50-character name is cut
+    // inside the panel instead of pushing it past the dialog's edge.
+    void colunasCabemENomeLongoNoPainel() {
+        if (!test::makeMdb()) QSKIP("make_mdb.py or python3 absent");
+        const std::string longo = "ESTACAO FLUVIOMETRICA DA PONTE VELHA DO RIO GRANDE";  // 50
+        test::HidroSpec spec;
+        spec.rio(9000, "RIO GRANDE");
+        spec.estacao(58110002, "JACAREI", "9000").estacao(14910000, longo, "9000");
+        using M = test::HidroSpec::Med;
+        spec.medicao(M{58110002, "1"});
+        { M m{14910000, "1"}; m.data = test::q("1965-05-10"); spec.medicao(m); }
+        { M m{14910000, "2"}; m.data = test::q("2019-09-08"); m.cota = "130"; spec.medicao(m); }
+        spec.perfil(test::HidroSpec::Perf{7, 14910000, "3"});
+        spec.vertical(7, 0, 500).vertical(7, 4, 300).vertical(7, 9, 480);
+        abrir(spec.build(dir).string());
+        auto w = TMostrarEstacoesHidro::instance();
+        const int larguraAntes = w->width();
+        auto cabe = [](QTreeWidget* l, int col, const QString& t, int extra = 0) {
+            const int precisa = l->fontMetrics().horizontalAdvance(t) + extra;
+            if (l->columnWidth(col) >= precisa) return true;
+            qWarning() << l->objectName() << col << l->columnWidth(col) << "<" << precisa;
+            return false;
+        };
+        QCOMPARE(w->lstEstacoes->topLevelItemCount(), 2);
+        QVERIFY(cabe(w->lstEstacoes, 0, "58110002", w->lstEstacoes->iconSize().width() + 8));
+
+        auto it = linha(w->lstEstacoes, "14910000");
+        QVERIFY(it);
+        w->lstEstacoes->setCurrentItem(it);
+        QTest::qWait(50);
+        QCOMPARE(w->width(), larguraAntes);
+        QVERIFY(w->pnlEstacao->width() <= w->width());
+        QVERIFY(w->pnlEstacao->text().endsWith(QChar(0x2026)));
+        QVERIFY(w->pnlEstacao->toolTip().contains(QString::fromStdString(longo)));
+
+        w->lstMedidasHidro->setCurrentItem(w->lstMedidasHidro->topLevelItem(0));
+        QCOMPARE(w->lstMedidas->topLevelItemCount(), 2);
+        QVERIFY(cabe(w->lstMedidas, 1, "08/09/2019"));
+        w->pagDados->setCurrentIndex(1);
+        QVERIFY(cabe(w->lstPerfis, 2, "10/05/2019"));
+        w->pagDados->setCurrentIndex(0);
+        QTest::qWait(100);
+        QVERIFY(w->grab().save(test::pastaFiguras(saida) + "/hidro-estacoes.png"));
     }
 };
 

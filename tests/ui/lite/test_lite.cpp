@@ -27,6 +27,7 @@
 #include "../../core/hidro/hidrofixture.h"
 #include "import/hidro/hidrodb.h"
 #include "modal.h"
+#include "telas.h"
 #include "testsupport.h"
 #include "ui/curves/TfrmDadosEstacao.h"
 #include "ui/entry/TControleEstacao.h"
@@ -196,6 +197,47 @@ private slots:
         QVERIFY(banco);
     }
 
+    // The picker shows whole 8-digit codes; the band of the analysis window a
+    // whole date.
+    void codigosEDatasInteiros() {
+        test::guardaModais(20000);
+        int64_t id = novaEstacao(58110002, "JACAREÍ");
+        novaEstacao(14910000, "ESTACAO FLUVIOMETRICA DA PONTE VELHA DO RIO GRANDE");
+        db::Medida m;
+        m.Estacao = static_cast<double>(id);
+        m.Numero = 1;
+        m.Cota = 150;
+        m.Vazao = 12.5;
+        m.Data = Date{1965, 5, 10};
+        app().dm.insertMedida(m);
+        medida(id, 2, 250, 40);
+
+        auto lista = TSelecionarEstacao::instance();
+        int largura = 0, precisa = 0;
+        test::TempDir saida;
+        test::quandoModal([&](QWidget* d) {
+            auto l = d->findChild<QTreeWidget*>("lstEstacao");
+            QVERIFY(l);
+            largura = l->columnWidth(0);
+            precisa = l->fontMetrics().horizontalAdvance("58110002") + l->iconSize().width() + 8;
+            QTest::qWait(100);
+            d->grab().save(test::pastaFiguras(saida) + "/lite-selecao-estacao.png");
+            d->close();
+        });
+        lista->escolher(nullptr);
+        QVERIFY2(largura >= precisa, qPrintable(QString("%1 < %2").arg(largura).arg(precisa)));
+
+        auto tela = TTelaMedicaoLite::instance();
+        tela->abrir(id);
+        tela->show();
+        QVERIFY(QTest::qWaitForWindowExposed(tela));
+        tela->tela->irParaMedida(0);
+        QCOMPARE(tela->tela->lbData->text(), QString("10/05/1965"));
+        QVERIFY(tela->tela->lbData->width() >=
+                tela->tela->lbData->fontMetrics().horizontalAdvance("10/05/1965"));
+        tela->hide();
+    }
+
     void janelaDeAnalise() {
         db::Rio rio;
         rio.IdRio = 77;
@@ -278,7 +320,7 @@ private slots:
         QCOMPARE(t->trvLegenda->topLevelItemCount(), linhas + 1);
         QVERIFY(w->om_RelacaoVazoes->isEnabled());
         t->btPrimeiraMedicao->click();
-        QCOMPARE(t->lbPercentual->text(), QString::fromStdString(t->analise().DesviosTexto[0]));
+        QCOMPARE(t->lbPercentual->text(), numeroTela(t->analise().DesviosTexto[0]));
         QVERIFY(t->lbPercentual->text().endsWith("%"));
         QStringList calculadas, desvios;
         test::quandoModal([&](QWidget* m) {

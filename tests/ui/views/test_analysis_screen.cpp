@@ -21,6 +21,7 @@
 
 #include "fitting/analise.h"
 #include "fitting/criterios.h"
+#include "fitting/formato.h"
 #include "modal.h"
 #include "telas.h"
 #include "testsupport.h"
@@ -236,7 +237,7 @@ void TestAnalysisScreen::fittingRunWithStageBoundAndMandatoryPoint() {
     QString esperado = "<font face=\"Arial\" size = \"8\" color=\"#" + c + "\">  Q = " +
                        QString::number(t.A, 'f', 4) + " * ( h " + (t.H0 >= 0 ? "- " : "+ ") +
                        QString::number(std::fabs(t.H0), 'f', 2) +
-                       ")</font><font face=\"Arial\" size = \"7\" color=\"#" + c + "\"><sup>" +
+                       ")</font><font face=\"Arial\" size = \"12\" color=\"#" + c + "\"><sup>" +
                        QString::number(t.N, 'f', 4) + "</sup></font>";
     QCOMPARE(tela->trvLegenda->topLevelItemCount(), 2);
     QCOMPARE(ParamTreeView::html(tela->trvLegenda->topLevelItem(1)), esperado);
@@ -323,8 +324,9 @@ void TestAnalysisScreen::secondSegmentAndPolynomialLegend() {
     for (int i = 0; i <= 2; ++i) {
         double ci = t.ParmPoli[static_cast<size_t>(i)];
         QString sinal = ci < 0 ? "- " : (i >= 1 ? "+ " : "");
-        esperado += f8 + "\"> " + sinal + QString::number(std::fabs(ci), 'f', 5) + "h" +
-                    "</font><font face=\"Arial\" size = \"7\" color=\"#" + c + "\"><sup>" +
+        esperado += f8 + "\"> " + sinal +
+                    numeroTela(fitting::FormatarSignificativos(std::fabs(ci), 6)) + " h" +
+                    "</font><font face=\"Arial\" size = \"12\" color=\"#" + c + "\"><sup>" +
                     QString::number(i) + "</sup></font>";
     }
     QCOMPARE(ParamTreeView::html(tela->trvLegenda->topLevelItem(2)), esperado);

@@ -417,13 +417,20 @@ void TestGrafico::gridAndCopy() {
     QCOMPARE(g->model().gridStyle(), views::GridStyle::Solid);
     QVERIFY(cmd.om_LinhasSolidas->isChecked() && !cmd.om_SemLinhas->isChecked());
     QImage img = g->image();
-    // a maroon grid line at x = 75 (away from every item)
-    QCOMPARE(img.pixelColor(pixel(*g, 75, 450)), QColor(128, 0, 0));
+    // the grid lies on the tick labels (every 20 on x, 100 on y), not at the
+    // grid distance, and is a light tint of maroon (away from every item)
+    const QColor fundo = img.pixelColor(pixel(*g, 70, 450));
+    const QColor linha = img.pixelColor(pixel(*g, 60, 450));
+    QVERIFY2(linha != fundo, qPrintable(linha.name()));
+    QVERIFY2(linha.red() > 128 && linha.green() < fundo.green() && linha.green() > 128,
+             qPrintable(linha.name()));
+    QCOMPARE(img.pixelColor(pixel(*g, 75, 450)), fundo);
+    QCOMPARE(img.pixelColor(pixel(*g, 50, 400)), linha);
     cmd.om_PontosClick();
     QVERIFY(cmd.om_Pontos->isChecked() && !cmd.om_LinhasSolidas->isChecked());
     img = g->image();
-    QCOMPARE(img.pixelColor(pixel(*g, 75, 400)), QColor(128, 0, 0));
-    QVERIFY(img.pixelColor(pixel(*g, 75, 450)) != QColor(128, 0, 0));
+    QVERIFY(img.pixelColor(pixel(*g, 60, 400)) != fundo);
+    QCOMPARE(img.pixelColor(pixel(*g, 60, 450)), fundo);
     cmd.om_SemLinhasClick();
     QCOMPARE(g->model().gridStyle(), views::GridStyle::None);
 

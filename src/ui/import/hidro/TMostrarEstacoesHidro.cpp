@@ -19,6 +19,7 @@
 #include "import/hidro/importacao.h"
 #include "ui/import/TRelatorioImportacao.h"
 #include "ui/shell/AppContext.h"
+#include "ui/shell/Colunas.h"
 #include "ui/shell/Messages.h"
 #include "ui/shell/TInicial.h"
 #include "ui/views/Grafico.h"
@@ -88,7 +89,7 @@ char separadorDecimal() {
 }
 
 QString numero(const std::optional<double>& v) {
-    return v ? qs(shortest(*v)) : QString();
+    return v ? numeroTela(shortest(*v)) : QString();
 }
 
 // A box with the question icon and one OK button.
@@ -225,6 +226,7 @@ void TMostrarEstacoesHidro::abrir(std::shared_ptr<h::ArquivoHidro> arquivo) {
         it->setIcon(0, iconeEstacaoHidro(e.icone()));
     }
     if (semRio) semRio->setExpanded(true);
+    ajustarColunas(lstEstacoes);
 }
 
 void TMostrarEstacoesHidro::showEvent(QShowEvent* e) {
@@ -240,6 +242,7 @@ void TMostrarEstacoesHidro::done(int r) {
 
 void TMostrarEstacoesHidro::FormShow() {
     colunas(lstEstacoes, h::kColunasEstacoes);
+    ajustarColunas(lstEstacoes);
     btnImportarMedicoes->setEnabled(false);
     btnImportarSecao->setEnabled(false);
     {
@@ -247,7 +250,7 @@ void TMostrarEstacoesHidro::FormShow() {
         lstEstacoes->clearSelection();
         lstEstacoes->setCurrentItem(nullptr);
     }
-    pnlEstacao->setText(QString::fromUtf8(h::kSemEstacaoSelecionada));
+    textoCortado(pnlEstacao, QString::fromUtf8(h::kSemEstacaoSelecionada));
     // What an earlier opening left in the other lists and the chart goes.
     {
         QSignalBlocker b1(lstMedidasHidro), b2(lstPerfis);
@@ -305,7 +308,7 @@ void TMostrarEstacoesHidro::lstEstacoesClick() {
     }
     lstMedidas->clear();
     btnImportarMedicoes->setEnabled(false);
-    pnlEstacao->setText(qs(h::textoPainelEstacao(e.codigo, e.nome)));
+    textoCortado(pnlEstacao, qs(h::textoPainelEstacao(e.codigo, e.nome)));
     perfis_ = hidro_->ado_perfisHidro(e.codigo);
     btnImportarSecao->setEnabled(!perfis_.empty());
     {
@@ -323,6 +326,7 @@ void TMostrarEstacoesHidro::lstEstacoesClick() {
             pi->setData(0, Qt::UserRole, static_cast<qulonglong>(i));
         }
         lstPerfis->setCurrentItem(nullptr);
+        ajustarColunas(lstPerfis);
     }
     limparGrafico();
 }
@@ -349,7 +353,10 @@ void TMostrarEstacoesHidro::lstMedidasHidroClick() {
     AcertaColunas();
 }
 
-void TMostrarEstacoesHidro::AcertaColunas() { colunas(lstMedidas, h::kColunasMedidas); }
+void TMostrarEstacoesHidro::AcertaColunas() {
+    colunas(lstMedidas, h::kColunasMedidas);
+    ajustarColunas(lstMedidas);
+}
 
 void TMostrarEstacoesHidro::limparGrafico() {
     rcSecao->model().clear();
