@@ -8,6 +8,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -32,7 +33,12 @@ char separador() {
     return p.isEmpty() ? '.' : p.at(0).toLatin1();
 }
 
-QString numero(double v) { return uiLocale().toString(v, 'g', 10); }
+// A stage in the user's form, without thousands separators.
+QString numero(double v) {
+    QLocale l = uiLocale();
+    l.setNumberOptions(QLocale::OmitGroupSeparator);
+    return l.toString(v, 'g', 10);
+}
 
 // A number typed in the user's form (or with a point); `campo` names the field.
 double lerNumero(const QString& texto, const QString& campo) {
@@ -219,11 +225,11 @@ void TPaginaTabela::Atualizar() {
     }
     grdTabela->setUpdatesEnabled(true);
 
-    QStringList trechos, limites;
-    for (const auto& f : t.Faixas) trechos << QString::number(f.Trecho);
-    for (double l : t.Limites) limites << numero(l);
+    // Each segment with the stretch it covers: the limits, and any gap, read off.
+    QStringList trechos;
+    for (const auto& f : t.Faixas)
+        trechos << QStringLiteral("%1 (%2 a %3 cm)").arg(f.Trecho).arg(numero(f.Inicio), numero(f.Fim));
     QString texto = QStringLiteral("Trechos %1").arg(trechos.join(", "));
-    if (!limites.isEmpty()) texto += QStringLiteral("; limites %1 cm").arg(limites.join("; "));
     texto += QStringLiteral("; de %1 a %2 cm, passo %3 cm")
                  .arg(numero(t.De), numero(t.Ate), QString::number(t.Passo));
     if (t.Extrapolacao)

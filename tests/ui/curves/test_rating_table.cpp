@@ -78,7 +78,8 @@ void TestRatingTable::gridOfTwoSegments() {
     const auto& t = *pag->tabela();
     QCOMPARE(t.Faixas.size(), size_t(2));
     QCOMPARE(t.De, std::floor(a.Trechos[0].CotaMin));
-    QVERIFY(pag->lblEscolhas->text().startsWith("Trechos 1, 2; limites "));
+    QVERIFY2(pag->lblEscolhas->text().startsWith("Trechos 1 ("), qPrintable(pag->lblEscolhas->text()));
+    QVERIFY(pag->lblEscolhas->text().contains(" cm), 2 ("));
 
     const QString sep = uiLocale().decimalPoint();
     const char c = sep.isEmpty() ? '.' : sep.at(0).toLatin1();
@@ -142,6 +143,7 @@ void TestRatingTable::pictureOfThePage() {
     QTest::qWait(100);
     pag->grdTabela->scrollToItem(pag->grdTabela->item(10, 0), QAbstractItemView::PositionAtTop);
     QTest::qWait(100);
+    w->stsDiretorio->setText("~/curva-tarvo/demo");  // not the temporary folder
     QImage img = w->grab().toImage();
     QVERIFY(img.save(test::pastaFiguras(saida) + "/tabela-cotas-vazoes.png"));
 }
