@@ -10,7 +10,6 @@
 #include "extrapolation/extrapolacoes.h"
 #include "fitting/analise.h"
 #include "reports/exportacoes.h"
-#include "reports/tabelas.h"
 
 namespace tarvo::cli {
 namespace {
@@ -31,7 +30,7 @@ int exportMeasurements(const std::vector<std::string>& args) {
     const db::Estacao e = estacaoDoCodigo(dm, a.required("--station"));
     const std::string ext = std::filesystem::path(arquivo).extension().string();
     if (ext == ".csv" || ext == ".CSV")
-        reports::gravarTexto(arquivo, reports::textoCsv(reports::folhaMedicoes(dm.qu_medida1(e.IdEstacao))));
+        reports::exportarMedicoesEstacaoCsv(dm, e.IdEstacao, arquivo);
     else
         reports::exportarMedicoesEstacao(dm, e.IdEstacao, arquivo);
     std::cerr << "Medições da estação " << e.Codigo << " gravadas em " << arquivo << "\n";

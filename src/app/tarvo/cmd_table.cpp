@@ -167,9 +167,10 @@ int cmdTable(const std::vector<std::string>& argsIn) {
     if (auto s = a.option("--step")) {
         auto n = parseInteger(*s);
         if (!n) throw UsageError("passo inválido: " + *s + " (um número inteiro de centímetros)");
-        if (*n < 1 || *n > 100000)
+        if (*n < 1)
             throw Error("Passo da tabela inválido (" + *s +
                         " cm): deve ser um número inteiro de centímetros maior que zero.");
+        if (*n > 100000) throw Error("Passo da tabela grande demais (" + *s + " cm).");
         o.Passo = static_cast<int>(*n);
     }
     if (auto s = a.option("--from")) o.De = numero(*s, "--from");

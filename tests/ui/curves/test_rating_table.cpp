@@ -17,6 +17,7 @@
 #include "modal.h"
 #include "telas.h"
 #include "testsupport.h"
+#include "ui/curves/ExportarPlanilhas.h"
 #include "ui/curves/TPaginaTabela.h"
 #include "ui/curves/TfrmDadosEstacao.h"
 #include "ui/fitting/TfrmParmsCurva.h"
@@ -39,6 +40,7 @@ private slots:
     void refusedChoiceIsAMessage();
     void saveTableButton();
     void pictureOfThePage();
+    void measurementListToCsv();
 };
 
 void TestRatingTable::initTestCase() {
@@ -146,6 +148,17 @@ void TestRatingTable::pictureOfThePage() {
     w->stsDiretorio->setText("~/curva-tarvo/demo");  // not the temporary folder
     QImage img = w->grab().toImage();
     QVERIFY(img.save(test::pastaFiguras(saida) + "/tabela-cotas-vazoes.png"));
+}
+
+void TestRatingTable::measurementListToCsv() {
+    const auto arquivo = dir / "medicoes.csv";
+    test::quandoModal([&](QWidget* w) {
+        if (auto d = qobject_cast<QFileDialog*>(w)) test::preencherArquivo(d, QString::fromStdString(arquivo.string()));
+    });
+    exportarMedicoesEstacao(TInicial::instance(), tela->analise().IdEstacao());
+    const std::string csv = test::readFile(arquivo);
+    QVERIFY2(csv.rfind("Número;Data;Cota (cm);Vazão (m³/s);Área (m²);Velocidade (m/s)\r\n", 0) == 0, csv.c_str());
+    QCOMPARE(std::count(csv.begin(), csv.end(), '\n'), 1 + static_cast<long>(tela->analise().Medidas.size()));
 }
 
 QTEST_MAIN(TestRatingTable)
