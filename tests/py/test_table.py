@@ -94,6 +94,24 @@ class Table(unittest.TestCase):
             self.assertClose(r["q"], power(self.p, r["stage_cm"]))
             self.assertEqual("q_conf" in r, r["stage_cm"] <= 470)
 
+    def test_section_extrapolations_agree_with_tarvo_extrapolate(self):
+        # Stevens and Manning read the section at each stage: the table's rows
+        # at the 30 stages of the extrapolation command give the same discharges.
+        for method, extra in (("stevens", []), ("manning", ["--k", "30"])):
+            with self.subTest(method=method):
+                r = tarvo("extrapolate", "--data", self.data, "--curves", self.curves, "--segment", "1",
+                          "--method", method, "--to", "640", "--json", *extra)
+                self.assertEqual(r.returncode, 0, r.stderr)
+                points = json.loads(r.stdout)["points"]
+                t = json.loads(self.run_ok("--format", "json", "--extrapolate", method, "--target", "640",
+                                           *extra).stdout)
+                rows = {row["stage_cm"]: row for row in t["rows"]}
+                self.assertEqual(max(rows), 640)
+                for p in points[1:]:  # the first is the segment's own top, 470 cm
+                    self.assertTrue(rows[p["stage"]]["extrapolated"])
+                    self.assertClose(rows[p["stage"]]["q"], p["discharge"])
+                self.assertNotIn("extrapolated", rows[470])
+
     def test_grid(self):
         g = json.loads(self.run_ok("--format", "json", "--grid").stdout)["grid"]
         byrow = {r["stage_cm"]: r["q"] for r in g}
