@@ -1,4 +1,5 @@
 // Spreadsheet exports: tarvo export measurements | workbook | extrapolation.
+#include <filesystem>
 #include <iostream>
 #include <string>
 
@@ -27,7 +28,11 @@ int exportMeasurements(const std::vector<std::string>& args) {
     db::TDM dm;
     dm.open(a.required("--data"));
     const db::Estacao e = estacaoDoCodigo(dm, a.required("--station"));
-    reports::exportarMedicoesEstacao(dm, e.IdEstacao, arquivo);
+    const std::string ext = std::filesystem::path(arquivo).extension().string();
+    if (ext == ".csv" || ext == ".CSV")
+        reports::exportarMedicoesEstacaoCsv(dm, e.IdEstacao, arquivo);
+    else
+        reports::exportarMedicoesEstacao(dm, e.IdEstacao, arquivo);
     std::cerr << "Medições da estação " << e.Codigo << " gravadas em " << arquivo << "\n";
     return 0;
 }
@@ -96,7 +101,7 @@ int exportExtrapolation(const std::vector<std::string>& args) {
 }
 
 const char* const kUsage =
-    "export measurements --data DIR --station CODE OUT.xls\n"
+    "export measurements --data DIR --station CODE OUT.xls|OUT.csv\n"
     "  tarvo export workbook --data DIR --curves CURVEFILE OUT.xls\n"
     "  tarvo export extrapolation --data DIR --curves CURVEFILE --segment N "
     "--method log|stevens|manning --to STAGE_CM [--k K] OUT.xls";

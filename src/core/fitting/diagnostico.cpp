@@ -400,21 +400,26 @@ DiagnosticoTrecho DiagnosticarTrecho(const TTrecho& t, bool temSecao) {
     return d;
 }
 
-std::vector<PontoFaixa> FaixasTrecho(const TTrecho& t, const DiagnosticoTrecho& d, int amostras) {
-    std::vector<PontoFaixa> v;
-    if (t.Algoritmo != AlgPotencial || !d.SigmaLnQ || !(d.Sxx > 0) || amostras < 2) return v;
+std::optional<PontoFaixa> FaixaNaCota(const TTrecho& t, const DiagnosticoTrecho& d, double h) {
+    if (t.Algoritmo != AlgPotencial || !d.SigmaLnQ || !(d.Sxx > 0)) return std::nullopt;
+    const auto q = VazaoCalculadaOpcional(t, h);
+    if (!q) return std::nullopt;
     const double s = *d.SigmaLnQ;
     const double n = d.N;
+    const double x = std::log(h / 100.0 - t.H0);
+    const double y = d.LnK + t.N * x;
+    const double termo = 1 / n + (x - d.XMedio) * (x - d.XMedio) / d.Sxx;
+    const double conf = d.T975 * s * std::sqrt(termo);
+    const double pred = d.T975 * s * std::sqrt(1 + termo);
+    return PontoFaixa{h, *q, std::exp(y - conf), std::exp(y + conf), std::exp(y - pred), std::exp(y + pred)};
+}
+
+std::vector<PontoFaixa> FaixasTrecho(const TTrecho& t, const DiagnosticoTrecho& d, int amostras) {
+    std::vector<PontoFaixa> v;
+    if (amostras < 2) return v;
     for (int i = 0; i < amostras; ++i) {
         const double h = t.CotaMin + (t.CotaMax - t.CotaMin) * i / (amostras - 1);
-        const auto q = VazaoCalculadaOpcional(t, h);
-        if (!q) continue;
-        const double x = std::log(h / 100.0 - t.H0);
-        const double y = d.LnK + t.N * x;
-        const double termo = 1 / n + (x - d.XMedio) * (x - d.XMedio) / d.Sxx;
-        const double conf = d.T975 * s * std::sqrt(termo);
-        const double pred = d.T975 * s * std::sqrt(1 + termo);
-        v.push_back({h, *q, std::exp(y - conf), std::exp(y + conf), std::exp(y - pred), std::exp(y + pred)});
+        if (auto p = FaixaNaCota(t, d, h)) v.push_back(*p);
     }
     return v;
 }

@@ -109,6 +109,8 @@ struct PontoFaixa {
 // (ends included), those at or below h0 left out. Empty for a polynomial or
 // when the bands are undefined (fewer than 4 rows).
 std::vector<PontoFaixa> FaixasTrecho(const TTrecho& t, const DiagnosticoTrecho& d, int amostras = 101);
+// The bands at one stage (cm); nothing where FaixasTrecho would leave it out.
+std::optional<PontoFaixa> FaixaNaCota(const TTrecho& t, const DiagnosticoTrecho& d, double h);
 
 // ---- residuals, for the "Resíduos" page: one per row of the segment
 struct Residuo {

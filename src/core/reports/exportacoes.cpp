@@ -1,5 +1,7 @@
 #include "reports/exportacoes.h"
 
+#include "reports/tabelas.h"
+
 #include <algorithm>
 #include <set>
 
@@ -7,6 +9,10 @@ namespace tarvo::reports {
 
 void exportarMedicoesEstacao(db::TDM& dm, int64_t idEstacao, const std::filesystem::path& arquivo) {
     exportarMedicoes(arquivo, dm.qu_medida1(idEstacao));
+}
+
+void exportarMedicoesEstacaoCsv(db::TDM& dm, int64_t idEstacao, const std::filesystem::path& arquivo) {
+    gravarTexto(arquivo, textoCsv(folhaMedicoes(dm.qu_medida1(idEstacao))));
 }
 
 TrechoPlanilha trechoPlanilha(const fitting::TTrecho& t, bool temSecao) {

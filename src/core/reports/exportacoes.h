@@ -16,6 +16,8 @@ namespace tarvo::reports {
 // "     &Exportar medições": the station's measurements (qu_medida1) to an
 // Excel 5.0/95 file; forced points are left out.
 void exportarMedicoesEstacao(db::TDM& dm, int64_t idEstacao, const std::filesystem::path& arquivo);
+// The same list as CSV (UTF-8, ';', decimal comma), through a temporary file.
+void exportarMedicoesEstacaoCsv(db::TDM& dm, int64_t idEstacao, const std::filesystem::path& arquivo);
 
 // What the workbook shows of a fitted segment: its parameters, extremes and
 // every row of its data set with the discharge its curve gives there, and its

@@ -25,9 +25,12 @@ std::filesystem::path caminhoArquivo(const QString& arquivo) {
 
 void exportarMedicoesEstacao(QWidget* parent, int64_t idEstacao) {
     QString arquivo = pedirArquivoPlanilha(parent, QStringLiteral("Salvar planilha Excel"),
-                                           QStringLiteral("Arquivos Excel (*.xls)"));
+                                           QStringLiteral("Arquivos Excel (*.xls);;Texto CSV (*.csv)"));
     if (arquivo.isEmpty()) return;
-    reports::exportarMedicoesEstacao(app().dm, idEstacao, caminhoArquivo(arquivo));
+    if (arquivo.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive))
+        reports::exportarMedicoesEstacaoCsv(app().dm, idEstacao, caminhoArquivo(arquivo));
+    else
+        reports::exportarMedicoesEstacao(app().dm, idEstacao, caminhoArquivo(arquivo));
 }
 
 } // namespace tarvo::ui

@@ -15,7 +15,8 @@ QString pedirArquivoPlanilha(QWidget* parent, const QString& titulo, const QStri
 std::filesystem::path caminhoArquivo(const QString& arquivo);
 
 // "     &Exportar medições": the station's measurements (forced points left
-// out) to an Excel 5.0/95 file chosen by the user. No message on success.
+// out) to an Excel 5.0/95 file chosen by the user, or to CSV when its name
+// ends in ".csv". No message on success.
 void exportarMedicoesEstacao(QWidget* parent, int64_t idEstacao);
 
 } // namespace tarvo::ui

@@ -28,6 +28,7 @@
 #include "common/numtext.h"
 #include "reports/exportacoes.h"
 #include "ui/curves/ExportarPlanilhas.h"
+#include "ui/curves/TPaginaTabela.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/Messages.h"
 #include "ui/shell/Colunas.h"
@@ -161,6 +162,8 @@ TfrmDadosEstacao::TfrmDadosEstacao(fitting::Analise& analise, QWidget* parent)
     lay->addWidget(pagDados, 1);
     criarPaginaDados();
     criarPaginaCurvas();
+    tabTabela = new TPaginaTabela(analise_);
+    pagDados->addTab(tabTabela, QStringLiteral("Tabela"));
 
     trvParametros = new ParamTreeView(this);
     trvParametros->setObjectName("trvParametros");
@@ -412,6 +415,7 @@ void TfrmDadosEstacao::LimpaCurvas() {
     trvParametros->clear();
     raizCurvas_ = nullptr;
     lstCurvas->clear();
+    tabTabela->Limpar();
     FormShow();
     carregarDadosEstacao();
 }

@@ -32,6 +32,7 @@ namespace tarvo::ui {
 
 class ParamTreeView;
 class TTelaMedicao;
+class TPaginaTabela;
 
 class TfrmDadosEstacao : public QWidget {
     Q_OBJECT
@@ -100,6 +101,8 @@ public:
     QLineEdit* edtKManning;
     QTableWidget* grdExtrapolacao;
     QToolButton* boExportarmedida;    // export of "Medidas extrapoladas"
+    // ---- page "Tabela": the rating table of the curve set
+    TPaginaTabela* tabTabela;
 
     // The parameters tree, kept hidden: it ties an extrapolation to its segment.
     ParamTreeView* trvParametros;
