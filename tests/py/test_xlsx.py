@@ -56,7 +56,9 @@ class Xlsx(base.Curves):
             if kind == "number":
                 self.assertIsNotNone(cell, where)
                 self.assertEqual(cell.data_type, "n", where)
-                self.assertEqual(cell.value, v, where)
+                # libxlsxwriter writes 16 significant digits (as Excel keeps
+                # them); the 17th of a double may differ
+                self.assertAlmostEqual(cell.value, v, delta=abs(v) * 1e-15, msg=where)
             elif v == "":
                 self.assertIsNone(cell, where)
             elif len(v) == 10 and v[2] == "/" and v[5] == "/":

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QFontMetrics>
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QSvgGenerator>
 #include <QImage>
 #include <QLocale>
@@ -603,7 +604,7 @@ bool Grafico::saveImage(const QString& path, int largura, int altura) const {
             pdf.setCreator(QStringLiteral("Curva Tarvo"));
             pdf.setResolution(96);
             pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
-            pdf.setPageSize(QPageSize(QSizeF(w, h) * 72.0 / 96.0, QPageSize::Point));
+            pdf.setPageSize(QPageSize(QSizeF(w, h) * 72.0 / 96.0, QPageSize::Point, QString(), QPageSize::ExactMatch));
             QCPPainter painter;
             if (painter.begin(&pdf)) {
                 const QRect r = painter.viewport();
@@ -627,8 +628,14 @@ bool Grafico::saveImage(const QString& path, int largura, int altura) const {
 }
 
 bool Grafico::desenharPagina(QPagedPaintDevice* dispositivo, const QStringList& cabecalho) const {
+    if (!dispositivo) return false;
+    // Drawn at the screen's 96 dots per inch (the page stays vector): the
+    // chart's fonts are in points, so at any other resolution they would
+    // not keep their size against the chart scaled onto the page.
+    if (auto* impressora = dynamic_cast<QPrinter*>(dispositivo)) impressora->setResolution(96);
+    else if (auto* pdf = dynamic_cast<QPdfWriter*>(dispositivo)) pdf->setResolution(96);
     QCPPainter painter;
-    if (!dispositivo || !painter.begin(dispositivo)) return false;
+    if (!painter.begin(dispositivo)) return false;
     const QRect pagina = painter.viewport();
     // the title block, in points of the device
     QFont fonte(QStringLiteral("DejaVu Sans"));
