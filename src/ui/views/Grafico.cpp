@@ -579,6 +579,7 @@ bool Grafico::saveImage(const QString& path, int largura, int altura) const {
             svg.setFileName(temp);
             svg.setSize(QSize(w, h));
             svg.setViewBox(QRect(0, 0, w, h));
+            svg.setResolution(96);
             svg.setTitle(QStringLiteral("Curva Tarvo"));
             QCPPainter painter;
             if (!painter.begin(&svg)) {
