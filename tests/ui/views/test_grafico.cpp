@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QPushButton>
@@ -202,6 +203,23 @@ int pixelsPerto(const QImage& img, QColor cor) {
     return n;
 }
 
+// How many of the 20 measurement crosses of desenhar() show a dark pixel at
+// their centre in a picture of the chart's size.
+int marcasVisiveis(const QImage& img, const Grafico& g) {
+    int n = 0;
+    for (int i = 1; i <= 20; ++i) {
+        const QPoint c = g.toPixel(i * 4.5, i * 22.0).toPoint();
+        bool escuro = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QColor p = img.pixelColor(c + QPoint(dx, dy));
+                if (p.red() + p.green() + p.blue() < 300) escuro = true;
+            }
+        n += escuro;
+    }
+    return n;
+}
+
 // The first page of a PDF as a picture, through pdftoppm; null without it.
 QImage paginaPdf(const QString& pdf, int dpi) {
     const QString base = pdf + "-pagina";
@@ -229,15 +247,15 @@ void TestGrafico::picturesInEveryFormatShowMarksAndCurve() {
     QVERIFY(g->saveImage(arquivo("grafico.svg")));
     QSvgRenderer svg(arquivo("grafico.svg"));
     QVERIFY(svg.isValid());
-    QCOMPARE(svg.defaultSize(), g->plotWidget()->size());
-    QImage desenho(svg.defaultSize(), QImage::Format_RGB32);
+    QCOMPARE(svg.viewBox(), QRect(QPoint(0, 0), g->plotWidget()->size()));
+    QImage desenho(g->plotWidget()->size(), QImage::Format_RGB32);
     desenho.fill(Qt::white);
     {
         QPainter p(&desenho);
         svg.render(&p);
     }
     QVERIFY(pixelsPerto(desenho, vermelho) > 300);
-    QVERIFY(pixelsPerto(desenho, preto) > 200);
+    QCOMPARE(marcasVisiveis(desenho, *g), 19);  // the yellow marker covers the fifth
     QFile f(arquivo("grafico.svg"));
     QVERIFY(f.open(QIODevice::ReadOnly));
     const QByteArray texto = f.readAll();
@@ -254,7 +272,7 @@ void TestGrafico::picturesInEveryFormatShowMarksAndCurve() {
     QVERIFY(std::abs(pagina.width() - g->plotWidget()->width()) <= 2);
     QVERIFY(std::abs(pagina.height() - g->plotWidget()->height()) <= 2);
     QVERIFY(pixelsPerto(pagina, vermelho) > 300);
-    QVERIFY(pixelsPerto(pagina, preto) > 200);
+    QCOMPARE(marcasVisiveis(pagina, *g), 19);
 
     // what is no picture format, or cannot be written, is refused and leaves nothing
     QVERIFY(!g->saveImage(arquivo("grafico.txt")));
