@@ -280,7 +280,11 @@ void TestGrafico::picturesInEveryFormatShowMarksAndCurve() {
     for (const char* nome : {"nao/existe/x.svg", "nao/existe/x.pdf"})
         QVERIFY2(!g->saveImage(arquivo(nome)), nome);
 
-    // the save dialog: the extension follows the chosen filter
+    // the save dialog: the extension follows the chosen filter; every chart
+    // offers it in its right-click menu
+    QStringList popup;
+    for (QAction* a : g->popupMenu()->actions()) popup << a->text();
+    QVERIFY2(popup.contains("Salvar figura..."), qPrintable(popup.join(", ")));
     test::guardaModais(60000);
     const QString semExtensao = arquivo("pelo_filtro");
     test::quandoModal([semExtensao](QWidget* w) {
