@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QVBoxLayout>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "qcustomplot.h"
 #include "ui/shell/Entradas.h"
@@ -564,6 +566,18 @@ QImage Grafico::image() const {
     return plot_->toPixmap(plot_->width(), plot_->height()).toImage();
 }
 
+namespace {
+
+// Renames a finished temporary file over the target in one step (an older
+// file stays until then); false on failure.
+bool porNoLugar(const QString& temporario, const QString& alvo) {
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(temporario).toStdString(), QFile::encodeName(alvo).toStdString(), ec);
+    return !ec;
+}
+
+} // namespace
+
 bool Grafico::saveImage(const QString& path, int largura, int altura) const {
     const QString ext = QFileInfo(path).suffix().toLower();
     const int w = largura > 0 && altura > 0 ? largura : plot_->width();
@@ -590,8 +604,7 @@ bool Grafico::saveImage(const QString& path, int largura, int altura) const {
             painter.end();
         }
         if (!QFileInfo::exists(temp)) return false;
-        QFile::remove(path);
-        if (!QFile::rename(temp, path)) {
+        if (!porNoLugar(temp, path)) {
             QFile::remove(temp);
             return false;
         }
@@ -618,8 +631,7 @@ bool Grafico::saveImage(const QString& path, int largura, int altura) const {
             QFile::remove(temp);
             return false;
         }
-        QFile::remove(path);
-        if (!QFile::rename(temp, path)) {
+        if (!porNoLugar(temp, path)) {
             QFile::remove(temp);
             return false;
         }

@@ -26,6 +26,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "common/error.h"
 #include "common/numtext.h"
@@ -845,8 +847,10 @@ bool TTelaMedicao::exportarPdf(const QString& arquivo) const {
         ok = grafico->desenharPagina(&pdf, cabecalhoImpressao());
     }
     if (ok) {
-        QFile::remove(arquivo);
-        ok = QFile::rename(temp, arquivo);
+        // one step: an older file stays until the new one is complete
+        std::error_code ec;
+        std::filesystem::rename(QFile::encodeName(temp).toStdString(), QFile::encodeName(arquivo).toStdString(), ec);
+        ok = !ec;
     }
     if (!ok) QFile::remove(temp);
     return ok;
