@@ -4,6 +4,7 @@ set -euo pipefail
 PKGS=(cmake ninja-build g++ pkg-config
       qt6-base-dev libqcustomplot-dev libqcustomplot2.1-qt6
       libsqlite3-dev sqlite3 mdbtools-dev libglib2.0-dev libzip-dev
+      libxlsxwriter-dev qt6-svg-dev python3-openpyxl poppler-utils
       googletest libgtest-dev python3 python3-xlrd python3-numpy
       qt6-translations-l10n xvfb xauth fonts-dejavu-core)
 missing=()

@@ -101,10 +101,10 @@ int exportExtrapolation(const std::vector<std::string>& args) {
 }
 
 const char* const kUsage =
-    "export measurements --data DIR --station CODE OUT.xls|OUT.csv\n"
-    "  tarvo export workbook --data DIR --curves CURVEFILE OUT.xls\n"
+    "export measurements --data DIR --station CODE OUT.xls|xlsx|csv\n"
+    "  tarvo export workbook --data DIR --curves CURVEFILE OUT.xls|xlsx\n"
     "  tarvo export extrapolation --data DIR --curves CURVEFILE --segment N "
-    "--method log|stevens|manning --to STAGE_CM [--k K] OUT.xls";
+    "--method log|stevens|manning --to STAGE_CM [--k K] OUT.xls|xlsx";
 
 int cmdExport(const std::vector<std::string>& args) {
     if (args.empty()) throw UsageError("falta o tipo de exportação");

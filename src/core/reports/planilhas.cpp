@@ -6,6 +6,7 @@
 
 #include "common/error.h"
 #include "common/numtext.h"
+#include "reports/xlsxwrite.h"
 
 namespace tarvo::reports {
 
@@ -77,7 +78,7 @@ namespace {
 // A whole number as text ("12"), as the grids show measurement numbers.
 std::string textoInteiro(double v) { return fixed(v, 0); }
 
-void numeroSeFinito(TXLSWrite& x, int col, int row, const std::optional<double>& v) {
+void numeroSeFinito(DestinoPlanilha& x, int col, int row, const std::optional<double>& v) {
     if (v && std::isfinite(*v)) x.writeNumber(col, row, *v);
 }
 
@@ -85,9 +86,10 @@ void numeroSeFinito(TXLSWrite& x, int col, int row, const std::optional<double>&
 
 // ---------------------------------------------------------------- measurements
 
-void planilhaMedicoes(TXLSWrite& x, const std::vector<db::Medida>& medidas) {
+void planilhaMedicoes(DestinoPlanilha& x, const std::vector<db::Medida>& medidas) {
     const char* titulos[] = {"Número", "Cota", "Vazão", "Área", "Velocidade", "Data"};
     for (int c = 0; c < 6; ++c) x.writeText(c + 1, 1, titulos[c]);
+    x.freezeRows(2);
     int row = 2;
     for (const db::Medida& m : medidas) {
         if (m.Ponto_obrigatorio != 0) continue;
@@ -96,12 +98,18 @@ void planilhaMedicoes(TXLSWrite& x, const std::vector<db::Medida>& medidas) {
         numeroSeFinito(x, 3, row, m.Vazao);
         numeroSeFinito(x, 4, row, m.Area);
         numeroSeFinito(x, 5, row, m.Velocidade);
-        x.writeText(6, row, textoData(m.Data));
+        x.writeDate(6, row, m.Data);
         ++row;
     }
 }
 
 void exportarMedicoes(const std::filesystem::path& arquivo, const std::vector<db::Medida>& medidas) {
+    if (ehXlsx(arquivo)) {
+        TXLSXWrite x("Sheet1");
+        planilhaMedicoes(x, medidas);
+        x.salvar(arquivo);
+        return;
+    }
     TXLSWrite x(XlsFormat::Excel5);
     x.setFileName(arquivo);
     x.open("Sheet1");
@@ -125,7 +133,7 @@ int linhaTitulosDesvios(size_t numTrechos) {
 
 namespace {
 
-void folhaDadosGerais(TXLSWrite& x, const std::optional<db::DadosEstacaoAtual>& e) {
+void folhaDadosGerais(DestinoPlanilha& x, const std::optional<db::DadosEstacaoAtual>& e) {
     x.writeText(0, 1, "Código");
     x.writeText(0, 2, "Estacao");
     x.writeText(0, 3, "Rio");
@@ -134,25 +142,26 @@ void folhaDadosGerais(TXLSWrite& x, const std::optional<db::DadosEstacaoAtual>& 
     x.writeText(0, 7, "Amplitude das vazoes");
     x.writeText(0, 8, "Periodo");
     if (!e) return;
-    x.writeText(1, 1, std::to_string(e->codigo));
+    x.writeFigure(1, 1, static_cast<double>(e->codigo), std::to_string(e->codigo), 0);
     x.writeText(1, 2, e->descricao);
     x.writeText(1, 3, e->nome_rio);
-    x.writeText(1, 5, std::to_string(e->total_medida));
-    x.writeText(1, 6, fixed(e->min_cota, 2));
-    x.writeText(2, 6, fixed(e->max_cota, 2));
-    x.writeText(1, 7, fixed(e->min_vazao, 2));
-    x.writeText(2, 7, fixed(e->max_vazao, 2));
-    x.writeText(1, 8, textoData(e->min_data));
-    x.writeText(2, 8, textoData(e->max_data));
+    x.writeFigure(1, 5, static_cast<double>(e->total_medida), std::to_string(e->total_medida), 0);
+    x.writeFigure(1, 6, e->min_cota, fixed(e->min_cota, 2), 2);
+    x.writeFigure(2, 6, e->max_cota, fixed(e->max_cota, 2), 2);
+    x.writeFigure(1, 7, e->min_vazao, fixed(e->min_vazao, 2), 2);
+    x.writeFigure(2, 7, e->max_vazao, fixed(e->max_vazao, 2), 2);
+    x.writeDate(1, 8, e->min_data);
+    x.writeDate(2, 8, e->max_data);
 }
 
-void folhaMedidas(TXLSWrite& x, const std::vector<db::Medida>& medidas) {
+void folhaMedidas(DestinoPlanilha& x, const std::vector<db::Medida>& medidas) {
     const char* titulos[] = {"Numero", "Data", "Cota", "Vazao", "Area", "Velocidade"};
     for (int c = 0; c < 6; ++c) x.writeText(c, 1, titulos[c]);
+    x.freezeRows(2);
     int row = 2;
     for (const db::Medida& m : medidas) {
-        x.writeText(0, row, textoInteiro(m.Numero));
-        x.writeText(1, row, textoData(m.Data));
+        x.writeFigure(0, row, m.Numero, textoInteiro(m.Numero), 0);
+        x.writeDate(1, row, m.Data);
         numeroSeFinito(x, 2, row, m.Cota);
         numeroSeFinito(x, 3, row, m.Vazao);
         numeroSeFinito(x, 4, row, m.Area);
@@ -161,7 +170,7 @@ void folhaMedidas(TXLSWrite& x, const std::vector<db::Medida>& medidas) {
     }
 }
 
-void folhaCurvas(TXLSWrite& x, const std::vector<TrechoPlanilha>& trechos) {
+void folhaCurvas(DestinoPlanilha& x, const std::vector<TrechoPlanilha>& trechos) {
     if (trechos.empty()) {
         x.writeText(0, 1, "Sem curvas tracadas");
         return;
@@ -176,6 +185,7 @@ void folhaCurvas(TXLSWrite& x, const std::vector<TrechoPlanilha>& trechos) {
     const char* titulos[] = {"Trecho",       "Validade",     "Cota minima", "Cota maxima",
                              "Vazao minima", "Vazao maxima", "Algoritmo"};
     for (int c = 0; c < 7; ++c) x.writeText(c, 1, titulos[c]);
+    x.freezeRows(2);
     // One title row for all segments: the parameters of the first one name it.
     const TrechoPlanilha& primeiro = trechos.front();
     if (primeiro.Algoritmo == 1) {
@@ -198,12 +208,12 @@ void folhaCurvas(TXLSWrite& x, const std::vector<TrechoPlanilha>& trechos) {
         if (t.Algoritmo == 1) {
             x.writeText(6, row, "Potencial");
             const double p[] = {t.H0, t.A, t.N, t.R};
-            for (int c = 0; c < 4; ++c) x.writeText(7 + c, row, textoFixo(p[c], 2, 7));
+            for (int c = 0; c < 4; ++c) x.writeFigure(7 + c, row, p[c], textoFixo(p[c], 2, 7), -1);
         } else {
             x.writeText(6, row, "Polinomial grau " + std::to_string(t.Grau));
             for (int g = 0; g <= t.Grau; ++g) {
                 const double c = g < static_cast<int>(t.ParmPoli.size()) ? t.ParmPoli[g] : 0.0;
-                x.writeText(7 + g, row, textoFixo(c, 2, 7));
+                x.writeFigure(7 + g, row, c, textoFixo(c, 2, 7), -1);
             }
         }
     }
@@ -217,23 +227,25 @@ void folhaCurvas(TXLSWrite& x, const std::vector<TrechoPlanilha>& trechos) {
         int row = titulo;
         for (const DesvioMedida& m : trechos[i].Medidas) {
             ++row;
-            x.writeText(col, row, textoFixo(m.Cota, 2, 7));
-            x.writeText(col + 1, row, textoFixo(m.Vazao, 2, 7));
+            x.writeFigure(col, row, m.Cota, textoFixo(m.Cota, 2, 7), 2);
+            x.writeFigure(col + 1, row, m.Vazao, textoFixo(m.Vazao, 2, 7), 2);
             const auto d = desvioPercentual(m);
-            x.writeText(col + 2, row, d ? textoFixo(*d, 2, 7) : std::string());
+            if (d) x.writeFigure(col + 2, row, *d, textoFixo(*d, 2, 7), 2);
+            else x.writeText(col + 2, row, std::string());
         }
     }
 }
 
 } // namespace
 
-void folhaDiagnostico(TXLSWrite& x, const std::vector<TrechoPlanilha>& trechos) {
+void folhaDiagnostico(DestinoPlanilha& x, const std::vector<TrechoPlanilha>& trechos) {
     const char* titulos[] = {"Trecho", "Algoritmo", "n", "s (ln Q)", "h0 otimo (m)",
                              "h0 95% inferior (m)", "h0 95% superior (m)", "Sinais +", "Sinais -",
                              "p (sinais)", "Sequencias", "z (sequencias)", "p (sequencias)",
                              "Desvio medio (%)", "Mediana |desvio| (%)", "Dentro de 5% (%)",
                              "Dentro de 10% (%)", "Avisos"};
     for (int c = 0; c < 18; ++c) x.writeText(c, 1, titulos[c]);
+    x.freezeRows(2);
     if (trechos.empty()) {
         x.writeText(0, 2, "Sem curvas tracadas");
         return;
@@ -278,7 +290,7 @@ void folhaDiagnostico(TXLSWrite& x, const std::vector<TrechoPlanilha>& trechos) 
     }
 }
 
-void planilhaDadosEstacao(TXLSWrite& x, const DadosPlanilhaEstacao& d) {
+void planilhaDadosEstacao(DestinoPlanilha& x, const DadosPlanilhaEstacao& d) {
     folhaDadosGerais(x, d.Estacao);
     x.nextSheet("Medidas");
     folhaMedidas(x, d.Medidas);
@@ -289,6 +301,12 @@ void planilhaDadosEstacao(TXLSWrite& x, const DadosPlanilhaEstacao& d) {
 }
 
 void salvarDadosEstacao(const std::filesystem::path& arquivo, const DadosPlanilhaEstacao& d) {
+    if (ehXlsx(arquivo)) {
+        TXLSXWrite x("Dados gerais");
+        planilhaDadosEstacao(x, d);
+        x.salvar(arquivo);
+        return;
+    }
     TXLSWrite x(XlsFormat::Excel97);
     x.setFileName(arquivo);
     x.open("Dados gerais");
@@ -307,13 +325,14 @@ std::string nomeMetodo(int metodo) {
     }
 }
 
-void planilhaExtrapolacao(TXLSWrite& x, const ExtrapolacaoPlanilha& e) {
+void planilhaExtrapolacao(DestinoPlanilha& x, const ExtrapolacaoPlanilha& e) {
     x.writeText(1, 0, "Código: " + std::to_string(e.Codigo));
     x.writeText(1, 1, "Cota");
     x.writeText(2, 1, "Vazão");
     x.writeText(3, 1, "Área calculada");
     x.writeText(4, 1, "Raio hidráulico");
     x.writeText(1, 2, "Algoritmo usado: " + nomeMetodo(e.Metodo));
+    x.freezeRows(2);
     if (e.Metodo == 3) x.writeText(3, 2, "k=" + fixed(e.KManning, 2));
     for (int i = 0; i < kPontosPlanilhaExtrapolacao; ++i) {
         const int row = i + 3;
@@ -325,6 +344,12 @@ void planilhaExtrapolacao(TXLSWrite& x, const ExtrapolacaoPlanilha& e) {
 }
 
 void exportarExtrapolacao(const std::filesystem::path& arquivo, const ExtrapolacaoPlanilha& e) {
+    if (ehXlsx(arquivo)) {
+        TXLSXWrite x("Sheet1");
+        planilhaExtrapolacao(x, e);
+        x.salvar(arquivo);
+        return;
+    }
     TXLSWrite x(XlsFormat::Excel97);
     x.setFileName(arquivo);
     x.open("Sheet1");

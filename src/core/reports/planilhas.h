@@ -15,6 +15,7 @@
 #include "common/date.h"
 #include "db/records.h"
 #include "fitting/diagnostico.h"
+#include "reports/destino.h"
 #include "reports/xlswrite.h"
 
 namespace tarvo::reports {
@@ -35,8 +36,10 @@ std::string textoData(const std::optional<Date>& d);
 // skipped without leaving gaps. Number, stage, discharge, area and velocity
 // are numbers (an area or velocity the measurement lacks leaves its cell
 // empty); the date is a text, empty when the measurement has none.
-void planilhaMedicoes(TXLSWrite& x, const std::vector<db::Medida>& medidas);
-// Writes the export file (Excel 5.0/95) through a temporary file.
+void planilhaMedicoes(DestinoPlanilha& x, const std::vector<db::Medida>& medidas);
+// Writes the export file through a temporary file: Excel 5.0/95, or an
+// .xlsx workbook when the name ends in ".xlsx" (the same for the other
+// files below).
 void exportarMedicoes(const std::filesystem::path& arquivo, const std::vector<db::Medida>& medidas);
 
 // ---------------------------------------------------------------- station workbook
@@ -85,12 +88,12 @@ int linhaTitulosDesvios(size_t numTrechos);
 // mean deviation and median absolute deviation (%), share within ±5 % and
 // ±10 % (%), and the warning texts joined by "; ". A figure that cannot be
 // computed reads "indefinido"; a polynomial leaves the power-law cells empty.
-void folhaDiagnostico(TXLSWrite& x, const std::vector<TrechoPlanilha>& trechos);
+void folhaDiagnostico(DestinoPlanilha& x, const std::vector<TrechoPlanilha>& trechos);
 
 // Sheets "Dados gerais", "Medidas", "Curvas" and "Diagnóstico" into a writer
 // opened on the first of them (the layout opens the others).
-void planilhaDadosEstacao(TXLSWrite& x, const DadosPlanilhaEstacao& d);
-// Writes the workbook (Excel 97) through a temporary file.
+void planilhaDadosEstacao(DestinoPlanilha& x, const DadosPlanilhaEstacao& d);
+// Writes the workbook (Excel 97, or .xlsx) through a temporary file.
 void salvarDadosEstacao(const std::filesystem::path& arquivo, const DadosPlanilhaEstacao& d);
 
 // ---------------------------------------------------------------- extrapolation
@@ -112,8 +115,8 @@ std::string nomeMetodo(int metodo);
 
 // Row 0 the station code, row 1 the titles, row 2 the method (and k for
 // Manning), rows 3 to 32 the 30 points, all from column 1.
-void planilhaExtrapolacao(TXLSWrite& x, const ExtrapolacaoPlanilha& e);
-// Writes the export file (Excel 97) through a temporary file.
+void planilhaExtrapolacao(DestinoPlanilha& x, const ExtrapolacaoPlanilha& e);
+// Writes the export file (Excel 97, or .xlsx) through a temporary file.
 void exportarExtrapolacao(const std::filesystem::path& arquivo, const ExtrapolacaoPlanilha& e);
 
 } // namespace tarvo::reports

@@ -18,6 +18,8 @@
 #include <variant>
 #include <vector>
 
+#include "reports/destino.h"
+
 namespace tarvo::reports {
 
 enum class XlsFormat {
@@ -36,10 +38,10 @@ XlsLimits xlsLimits(XlsFormat f);
 // A1-style name of a cell given by zero-based column and row ("B3" for 1, 2).
 std::string cellName(int col, int row);
 
-class TXLSWrite {
+class TXLSWrite : public DestinoPlanilha {
 public:
     explicit TXLSWrite(XlsFormat format = XlsFormat::Excel97);
-    ~TXLSWrite();
+    ~TXLSWrite() override;
     TXLSWrite(const TXLSWrite&) = delete;
     TXLSWrite& operator=(const TXLSWrite&) = delete;
 
@@ -59,11 +61,11 @@ public:
     // the first. Texts are UTF-8. A text longer than the format allows, a
     // character the format cannot hold, a cell outside the sheet or a number
     // that is not finite raise a tarvo::Error naming the cell.
-    void writeNumber(int col, int row, double value);
-    void writeText(int col, int row, const std::string& text);
+    void writeNumber(int col, int row, double value) override;
+    void writeText(int col, int row, const std::string& text) override;
 
     // Moves on to a new, empty sheet with this name.
-    void nextSheet(const std::string& name);
+    void nextSheet(const std::string& name) override;
     int sheetCount() const { return static_cast<int>(sheets_.size()); }
 
     // Writes the file and puts it in place of the target.

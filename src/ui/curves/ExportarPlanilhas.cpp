@@ -13,8 +13,13 @@ QString pedirArquivoPlanilha(QWidget* parent, const QString& titulo, const QStri
     dlg.setObjectName("sdSalvarExcel");
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-    dlg.setNameFilter(filtro);
+    // the binary workbook first, as always; the .xlsx beside it
+    const QStringList filtros{filtro, QStringLiteral("Pasta de trabalho Excel (*.xlsx)")};
+    dlg.setNameFilters(filtros);
     dlg.setDefaultSuffix("xls");
+    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg, filtros](const QString& f) {
+        dlg.setDefaultSuffix(f == filtros[1] ? "xlsx" : "xls");
+    });
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return QString();
     return dlg.selectedFiles().first();
 }

@@ -6,12 +6,19 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QFileDialog>
+#include <QFile>
 #include <QFileInfo>
+#include <QFontMetrics>
+#include <QPdfWriter>
+#include <QPrinter>
+#include <QSvgGenerator>
 #include <QImage>
 #include <QLocale>
 #include <QMenu>
 #include <QVBoxLayout>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "qcustomplot.h"
 #include "ui/shell/Entradas.h"
@@ -368,6 +375,9 @@ Grafico::Grafico(QWidget* parent) : QWidget(parent) {
     popZoomOut_->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     addAction(popZoomOut_);
     popZoomOut_->setEnabled(false);
+    popup_->addSeparator();
+    popSalvar_ = popup_->addAction(QStringLiteral("Salvar figura..."));
+    connect(popSalvar_, &QAction::triggered, this, [this] { salvarFigura(QStringLiteral("Salvar figura")); });
     setManagePopupStates(true);
     plot_->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(plot_, &QWidget::customContextMenuRequested, this, &Grafico::showPopup);
@@ -562,22 +572,143 @@ QImage Grafico::image() const {
     return plot_->toPixmap(plot_->width(), plot_->height()).toImage();
 }
 
-bool Grafico::saveImage(const QString& path) const {
-    QString ext = QFileInfo(path).suffix().toLower();
-    if (ext == "bmp") return plot_->saveBmp(path, plot_->width(), plot_->height());
-    return plot_->savePng(path, plot_->width(), plot_->height());
+namespace {
+
+// Renames a finished temporary file over the target in one step (an older
+// file stays until then); false on failure.
+bool porNoLugar(const QString& temporario, const QString& alvo) {
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(temporario).toStdString(), QFile::encodeName(alvo).toStdString(), ec);
+    return !ec;
+}
+
+} // namespace
+
+bool Grafico::saveImage(const QString& path, int largura, int altura) const {
+    const QString ext = QFileInfo(path).suffix().toLower();
+    const int w = largura > 0 && altura > 0 ? largura : plot_->width();
+    const int h = largura > 0 && altura > 0 ? altura : plot_->height();
+    if (ext == "bmp") return plot_->saveBmp(path, w, h);
+    if (ext == "png") return plot_->savePng(path, w, h);
+    if (ext == "svg") {
+        // written beside the target and renamed, so that a failed write
+        // leaves no partial file under the final name
+        const QString temp = path + ".tmp";
+        {
+            QSvgGenerator svg;
+            svg.setFileName(temp);
+            svg.setSize(QSize(w, h));
+            svg.setViewBox(QRect(0, 0, w, h));
+            svg.setResolution(96);
+            svg.setTitle(QStringLiteral("Curva Tarvo"));
+            QCPPainter painter;
+            if (!painter.begin(&svg)) {
+                QFile::remove(temp);
+                return false;
+            }
+            plot_->toPainter(&painter, w, h);
+            painter.end();
+        }
+        if (!QFileInfo::exists(temp)) return false;
+        if (!porNoLugar(temp, path)) {
+            QFile::remove(temp);
+            return false;
+        }
+        return true;
+    }
+    if (ext == "pdf") {
+        const QString temp = path + ".tmp";
+        bool ok = false;
+        {
+            QPdfWriter pdf(temp);
+            pdf.setCreator(QStringLiteral("Curva Tarvo"));
+            pdf.setResolution(96);
+            pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+            pdf.setPageSize(QPageSize(QSizeF(w, h) * 72.0 / 96.0, QPageSize::Point, QString(), QPageSize::ExactMatch));
+            QCPPainter painter;
+            if (painter.begin(&pdf)) {
+                const QRect r = painter.viewport();
+                painter.scale(r.width() / double(w), r.height() / double(h));
+                plot_->toPainter(&painter, w, h);
+                ok = painter.end();
+            }
+        }
+        if (!ok || !QFileInfo::exists(temp)) {
+            QFile::remove(temp);
+            return false;
+        }
+        if (!porNoLugar(temp, path)) {
+            QFile::remove(temp);
+            return false;
+        }
+        return true;
+    }
+    return false;
+}
+
+bool Grafico::desenharPagina(QPagedPaintDevice* dispositivo, const QStringList& cabecalho) const {
+    if (!dispositivo) return false;
+    // Drawn at the screen's 96 dots per inch (the page stays vector): the
+    // chart's fonts are in points, so at any other resolution they would
+    // not keep their size against the chart scaled onto the page.
+    if (auto* impressora = dynamic_cast<QPrinter*>(dispositivo)) impressora->setResolution(96);
+    else if (auto* pdf = dynamic_cast<QPdfWriter*>(dispositivo)) pdf->setResolution(96);
+    QCPPainter painter;
+    if (!painter.begin(dispositivo)) return false;
+    const QRect pagina = painter.viewport();
+    // the title block, in points of the device
+    QFont fonte(QStringLiteral("DejaVu Sans"));
+    fonte.setPointSizeF(10);
+    int y = 0;
+    for (int i = 0; i < cabecalho.size(); ++i) {
+        QFont f = fonte;
+        if (i == 0) {
+            f.setBold(true);
+            f.setPointSizeF(12);
+        }
+        painter.setFont(f);
+        painter.setPen(Qt::black);
+        const QFontMetrics fm(f, dispositivo);
+        const QRect linha(0, y, pagina.width(), fm.height());
+        painter.drawText(linha, Qt::AlignLeft | Qt::AlignVCenter, cabecalho[i]);
+        y += fm.height() + fm.height() / 4;
+    }
+    y += QFontMetrics(fonte, dispositivo).height();
+    // the chart under it, at its on-screen proportions, as large as fits
+    const int w = std::max(plot_->width(), 100);
+    const int h = std::max(plot_->height(), 100);
+    const double escala = std::min(pagina.width() / double(w), (pagina.height() - y) / double(h));
+    if (escala > 0) {
+        painter.save();
+        painter.translate(0, y);
+        painter.scale(escala, escala);
+        plot_->toPainter(&painter, w, h);
+        painter.restore();
+    }
+    return painter.end();
 }
 
 bool Grafico::salvarFigura(const QString& titulo) {
     QFileDialog dlg(this, titulo);
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-    dlg.setNameFilter("Arquivo BMP (*.bmp)");
+    const QStringList filtros{"Arquivo BMP (*.bmp)", QStringLiteral("Imagem PNG (*.png)"),
+                              QStringLiteral("Imagem SVG (*.svg)"), QStringLiteral("Documento PDF (*.pdf)")};
+    const QStringList sufixos{"bmp", "png", "svg", "pdf"};
+    dlg.setNameFilters(filtros);
     dlg.setDefaultSuffix("bmp");
+    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg, filtros, sufixos](const QString& f) {
+        const auto i = filtros.indexOf(f);
+        if (i >= 0) dlg.setDefaultSuffix(sufixos[i]);
+    });
     dlg.selectFile("");
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return false;
     QString arquivo = dlg.selectedFiles().first();
-    if (!plot_->saveBmp(arquivo, plot_->width(), plot_->height())) {
+    if (!sufixos.contains(QFileInfo(arquivo).suffix().toLower())) {
+        const auto i = filtros.indexOf(dlg.selectedNameFilter());
+        arquivo += "." + sufixos[std::max<qsizetype>(i, 0)];
+    }
+    if (!saveImage(arquivo)) {
         mostrarErro(this, "Erro", QString("Não foi possível gravar o arquivo %1").arg(arquivo));
         return false;
     }

@@ -15,6 +15,7 @@
 #include <QPointF>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <optional>
@@ -25,6 +26,7 @@ class QAction;
 class QCustomPlot;
 class QMenu;
 class QImage;
+class QPagedPaintDevice;
 
 namespace tarvo::ui {
 
@@ -93,13 +95,20 @@ public:
     // ---- pictures
     // The chart as it shows now.
     QImage image() const;
-    // Saves the chart as PNG or BMP, chosen by the file extension (".bmp" or
-    // anything else: PNG); false when the file cannot be written.
-    bool saveImage(const QString& path) const;
+    // Saves the chart in the format the file extension names: ".png", ".bmp"
+    // (pictures of the chart's size, or `largura` x `altura` pixels when both
+    // are given), ".svg" and ".pdf" (drawn as vectors). False when the
+    // extension is none of these or the file cannot be written.
+    bool saveImage(const QString& path, int largura = 0, int altura = 0) const;
     // Asks for a file with the save dialog (caption `titulo`, empty name,
-    // default extension "bmp", filter "Arquivo BMP") and saves the chart there
-    // as a bitmap. False when cancelled or not written (with a message then).
+    // filters BMP, PNG, SVG and PDF, BMP first; the extension follows the
+    // filter when left out) and saves the chart there. False when cancelled
+    // or not written (with a message then).
     bool salvarFigura(const QString& titulo);
+    // Draws a page on a printer or PDF writer: the lines of `cabecalho`
+    // (the first in bold) at the top, the chart below them over the rest of
+    // the page. False when the device cannot be painted on.
+    bool desenharPagina(QPagedPaintDevice* dispositivo, const QStringList& cabecalho) const;
     // Puts the chart's picture on the clipboard.
     void copyToClipboard() const;
     // Puts the picture of any widget's client area (e.g. a whole analysis
@@ -153,6 +162,7 @@ private:
     QMenu* popup_ = nullptr;
     QAction* popZoomIn_ = nullptr;
     QAction* popZoomOut_ = nullptr;
+    QAction* popSalvar_ = nullptr;
     int minMargins_[4] = {40, 20, 20, 35}; // left, right, top, bottom
     bool managePopup_ = true;
 };

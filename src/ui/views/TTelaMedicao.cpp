@@ -5,11 +5,17 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QDate>
+#include <QFile>
+#include <QFileDialog>
 #include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QPdfWriter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPixmap>
 #include <QPointer>
 #include <QPushButton>
@@ -21,6 +27,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <cmath>
+#include <filesystem>
+#include <system_error>
 
 #include "common/error.h"
 #include "common/numtext.h"
@@ -39,6 +47,7 @@
 #include "ui/views/Grafico.h"
 #include "ui/views/PainelMedicao.h"
 #include "ui/views/TGraficos.h"
+#include "views/figura.h"
 
 namespace tarvo::ui {
 
@@ -286,6 +295,13 @@ void TTelaMedicao::criarMenus() {
         acao(mnuCurvaTarvo, QStringLiteral("&Inicializar ajuste"), "Inicializarajuste1");
     mnuCurvaTarvo->addAction(comandos->Salvarfigura1);
     comandos->Salvarfigura1->setObjectName("Salvarfigura1");
+    SalvarFigura1 = acao(mnuCurvaTarvo, QStringLiteral("Salvar figura..."), "SalvarFigura1");
+    Imprimir1 = acao(mnuCurvaTarvo, QStringLiteral("Imprimir..."), "Imprimir1");
+    Imprimir1->setShortcut(QKeySequence::Print);
+    ExportarPdf1 = acao(mnuCurvaTarvo, QStringLiteral("Exportar PDF..."), "ExportarPdf1");
+    cmd(SalvarFigura1, [this] { grafico->salvarFigura(QStringLiteral("Salvar figura")); });
+    cmd(Imprimir1, [this] { Imprimir1Click(); });
+    cmd(ExportarPdf1, [this] { ExportarPdf1Click(); });
 
     mnuExtrapolacao = new QMenu(QStringLiteral("&Extrapolação"), this);
     mnuExtrapolacao->setObjectName("Extrapolao1");
@@ -819,6 +835,72 @@ void TTelaMedicao::desmesclarMenus() {
 
 void TTelaMedicao::pagTelaMedicaoChange(int) {
     if (!mesclados_.isEmpty() || aberta_) mesclarMenus();
+}
+
+
+// ---------------------------------------------------------------- printing
+
+QStringList TTelaMedicao::cabecalhoImpressao() const {
+    const auto& e = analise_->EstacaoAtual();
+    std::string rio;
+    if (e.Rio)
+        if (auto r = app().dm.rioPorId(*e.Rio)) rio = r->Nome;
+    const QDate d = QDate::currentDate();
+    QStringList linhas;
+    for (const auto& l : views::cabecalhoFigura(*analise_, rio, Date{d.year(), d.month(), d.day()}))
+        linhas << QString::fromStdString(l);
+    return linhas;
+}
+
+bool TTelaMedicao::imprimirPagina(QPrinter& impressora) const {
+    return grafico->desenharPagina(&impressora, cabecalhoImpressao());
+}
+
+bool TTelaMedicao::exportarPdf(const QString& arquivo) const {
+    // written beside the target and renamed, so that a failed export leaves
+    // no partial file under the final name
+    const QString temp = arquivo + ".tmp";
+    bool ok = false;
+    {
+        QPdfWriter pdf(temp);
+        pdf.setCreator(QStringLiteral("Curva Tarvo"));
+        pdf.setPageSize(QPageSize(QPageSize::A4));
+        pdf.setPageOrientation(QPageLayout::Landscape);
+        pdf.setPageMargins(QMarginsF(15, 15, 15, 15), QPageLayout::Millimeter);
+        ok = grafico->desenharPagina(&pdf, cabecalhoImpressao());
+    }
+    if (ok) {
+        // one step: an older file stays until the new one is complete
+        std::error_code ec;
+        std::filesystem::rename(QFile::encodeName(temp).toStdString(), QFile::encodeName(arquivo).toStdString(), ec);
+        ok = !ec;
+    }
+    if (!ok) QFile::remove(temp);
+    return ok;
+}
+
+void TTelaMedicao::Imprimir1Click() {
+    if (!aberta_) return;
+    QPrinter impressora(QPrinter::HighResolution);
+    impressora.setPageOrientation(QPageLayout::Landscape);
+    QPrintDialog dlg(&impressora, this);
+    dlg.setWindowTitle(QStringLiteral("Imprimir gráfico"));
+    if (dlg.exec() != QDialog::Accepted) return;
+    if (!imprimirPagina(impressora))
+        mostrarErro(this, QStringLiteral("Erro"), QStringLiteral("Não foi possível imprimir o gráfico."));
+}
+
+void TTelaMedicao::ExportarPdf1Click() {
+    if (!aberta_) return;
+    QFileDialog dlg(this, QStringLiteral("Exportar PDF"));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setNameFilter(QStringLiteral("Documento PDF (*.pdf)"));
+    dlg.setDefaultSuffix("pdf");
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
+    const QString arquivo = dlg.selectedFiles().first();
+    if (!exportarPdf(arquivo))
+        mostrarErro(this, QStringLiteral("Erro"), QString("Não foi possível gravar o arquivo %1").arg(arquivo));
 }
 
 } // namespace tarvo::ui

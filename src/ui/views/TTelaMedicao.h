@@ -22,6 +22,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QPrinter;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
@@ -96,6 +97,9 @@ public:
     QAction* Fixandoostrsparmetros1; // "Fixando os três parâmetros"
     QAction* Excluirpontos1;       // "&Excluir pontos (somente dos cálculos)"
     QAction* Inicializarajuste1;   // "&Inicializar ajuste"
+    QAction* SalvarFigura1;        // "Salvar figura..."
+    QAction* Imprimir1;            // "Imprimir..." (Ctrl+P)
+    QAction* ExportarPdf1;         // "Exportar PDF..."
     QAction* om_ExtrapLog;         // "&Logarítmica"
     QAction* om_ExtrapStevens;     // "&Stevens"
     QAction* om_ExtrapManning;     // "&Manning"
@@ -156,6 +160,14 @@ public:
     void sbtExtrapolacaoClick();
     void Defaultdecores1Click();
     void pagTelaMedicaoChange(int pagina);
+    // The chart page with its title block (station, river, period of the
+    // measurements shown, the segments' equations, today's date): printed
+    // through the system's print dialog, or written as a PDF file.
+    QStringList cabecalhoImpressao() const;
+    bool imprimirPagina(QPrinter& impressora) const;
+    bool exportarPdf(const QString& arquivo) const;
+    void Imprimir1Click();
+    void ExportarPdf1Click();
 
 signals:
     // The stale mark was set or cleared; `texto` says which station, empty when cleared.

@@ -3,6 +3,7 @@
 // points, the refusal of an extrapolation of a segment without entry, the
 // restart that empties everything, and the three spreadsheet buttons (read
 // back with xlrd when it is installed).
+#include <QFile>
 #include <QFileDialog>
 #include <QFrame>
 #include <QGroupBox>
@@ -374,6 +375,32 @@ void TestSummaryStation::spreadsheetButtonsWriteTheirFiles() {
         QVERIFY(c.contains("Curvas!1,0=Trecho"));
         QVERIFY(c.contains("Curvas!3,6=Polinomial grau 2"));
         QVERIFY(c.contains("Curvas!10,5=Cota"));  // second deviation block at column 5
+    }
+
+    // the same through the .xlsx filter, the name typed without extension
+    QStringList filtros;
+    msg = {};
+    const QString semExtensao = QString::fromStdString((pasta / "dados_novos").string());
+    test::quandoModal([&](QWidget* w) {
+        auto d = qobject_cast<QFileDialog*>(w);
+        if (!d) {
+            if (auto x = qobject_cast<QDialog*>(w)) x->reject();
+            return;
+        }
+        filtros = d->nameFilters();
+        d->selectNameFilter(filtros.value(1));
+        emit d->filterSelected(filtros.value(1));
+        test::preencherArquivo(d, semExtensao);
+        responderCaixa(&msg);
+    });
+    frm->SpeedButton1->click();
+    QVERIFY(test::esperar([&] { return msg.vista; }));
+    QCOMPARE(filtros, QStringList({"Excel (*.xls)", "Pasta de trabalho Excel (*.xlsx)"}));
+    QCOMPARE(msg.text, QString("Arquivo gravado com sucesso!"));
+    {
+        QFile xlsx(semExtensao + ".xlsx");
+        QVERIFY(xlsx.open(QIODevice::ReadOnly));
+        QCOMPARE(xlsx.read(2), QByteArray("PK"));  // a zip package, not the binary format
     }
 
     // the extrapolation last selected (Manning) to its own sheet

@@ -16,6 +16,9 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QDate>
+#include <QPrinter>
+#include <QProcess>
 #include <QtTest>
 #include <cmath>
 
@@ -107,6 +110,7 @@ private slots:
     void pickingAStationOpensItsAnalysis();
     void fittingRunWithStageBoundAndMandatoryPoint();
     void secondSegmentAndPolynomialLegend();
+    void printedPageCarriesTheTitleBlock();
     void segmentWithOnePointIsDroppedAlone();
     void excludingPointsAsksAndRestarts();
     void viewCommandsZoomStackAndAuxiliaryAxes();
@@ -340,6 +344,55 @@ void TestAnalysisScreen::secondSegmentAndPolynomialLegend() {
     tela->irParaMedida(*posicaoDaCota(110));
     QCOMPARE(tela->lstDesvios->topLevelItemCount(), 1);
     QCOMPARE(linha(tela->lstDesvios, 0, 0), QString("2"));
+}
+
+void TestAnalysisScreen::printedPageCarriesTheTitleBlock() {
+    // the menu commands are there, printing under Ctrl+P
+    QAction* imprimir = acao(w->menuBar(), {"&Curva Tarvo", "Imprimir..."});
+    QVERIFY(imprimir && imprimir->isEnabled());
+    QCOMPARE(imprimir->shortcut(), QKeySequence(QKeySequence::Print));
+    QVERIFY(acao(w->menuBar(), {"&Curva Tarvo", "Exportar PDF..."}));
+    QVERIFY(acao(w->menuBar(), {"&Curva Tarvo", "Salvar figura..."}));
+
+    // the print path, with the printer writing a PDF
+    const QString impresso = QString::fromStdString((dir.path() / "impresso.pdf").string());
+    {
+        QPrinter impressora(QPrinter::HighResolution);
+        impressora.setOutputFormat(QPrinter::PdfFormat);
+        impressora.setOutputFileName(impresso);
+        QVERIFY(tela->imprimirPagina(impressora));
+    }
+    QProcess texto;
+    texto.start("pdftotext", {"-layout", impresso, "-"});
+    if (!texto.waitForFinished(60000) || texto.exitCode() != 0) QSKIP("pdftotext (poppler-utils) is not installed");
+    const QString pagina = QString::fromUtf8(texto.readAllStandardOutput());
+    const auto& a = tela->analise();
+    QVERIFY2(pagina.contains(QString("Estação %1 - PONTE VELHA").arg(kCodigo)), qPrintable(pagina));
+    QVERIFY(pagina.contains("Rio: RIO DAS PEDRAS"));
+    QVERIFY(pagina.contains(QString("Medições: %1").arg(a.Medidas.size())));
+    QVERIFY(pagina.contains("Trecho 1: Q = " + QString::number(a.Trecho(1).A, 'f', 4)));
+    QVERIFY(pagina.contains("Trecho 2: Q = "));
+    QVERIFY(pagina.contains("Data: " + QDate::currentDate().toString("dd/MM/yyyy")));
+
+    // "Exportar PDF...": the same page, the chart's curves in their colours
+    const QString exportado = QString::fromStdString((dir.path() / "exportado.pdf").string());
+    QVERIFY(tela->exportarPdf(exportado));
+    QProcess ppm;
+    ppm.start("pdftoppm", {"-png", "-r", "60", "-singlefile", exportado, exportado + "-p"});
+    QVERIFY(ppm.waitForFinished(60000) && ppm.exitCode() == 0);
+    QImage img(exportado + "-p.png");
+    QVERIFY(img.width() > img.height());  // landscape
+    int vermelho = 0, verde = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            QColor c = img.pixelColor(x, y);
+            if (c.red() > 180 && c.green() < 90 && c.blue() < 90) ++vermelho;
+            if (c.green() > 90 && c.red() < 70 && c.blue() < 70) ++verde;
+        }
+    QVERIFY2(vermelho > 50 && verde > 50, qPrintable(QString("%1 %2").arg(vermelho).arg(verde)));
+    // a folder that does not exist: refused, nothing left
+    const QString ruim = QString::fromStdString((dir.path() / "nao" / "x.pdf").string());
+    QVERIFY(!tela->exportarPdf(ruim));
 }
 
 void TestAnalysisScreen::segmentWithOnePointIsDroppedAlone() {

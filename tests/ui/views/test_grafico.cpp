@@ -6,9 +6,14 @@
 #include <QFileDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
 #include <QPushButton>
+#include <QSvgRenderer>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -93,6 +98,7 @@ private slots:
     }
     void drawsItemsInOrderWithTheirColours();
     void marginsAndPictures();
+    void picturesInEveryFormatShowMarksAndCurve();
     void zoomRectangleStackAndBack();
     void zoomStackLimit();
     void panMovesTheViewButKeepsTheStack();
@@ -181,6 +187,123 @@ void TestGrafico::marginsAndPictures() {
     QCOMPARE(bmp.size(), g->plotWidget()->size());
     test::quandoModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); }, 50000);
     QVERIFY(!g->salvarFigura("Salvar gráfico Cota x Área"));
+}
+
+namespace {
+
+// Pixels of the picture near a colour (the red curve, the black marks).
+int pixelsPerto(const QImage& img, QColor cor) {
+    int n = 0;
+    for (int y = 0; y < img.height(); ++y)
+        for (int x = 0; x < img.width(); ++x) {
+            const QColor c = img.pixelColor(x, y);
+            if (std::abs(c.red() - cor.red()) + std::abs(c.green() - cor.green()) +
+                    std::abs(c.blue() - cor.blue()) < 90)
+                ++n;
+        }
+    return n;
+}
+
+// How many of the 20 measurement crosses of desenhar() show a dark pixel at
+// their centre in a picture of the chart's size.
+int marcasVisiveis(const QImage& img, const Grafico& g) {
+    int n = 0;
+    for (int i = 1; i <= 20; ++i) {
+        const QPoint c = g.toPixel(i * 4.5, i * 22.0).toPoint();
+        bool escuro = false;
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QColor p = img.pixelColor(c + QPoint(dx, dy));
+                if (p.red() + p.green() + p.blue() < 300) escuro = true;
+            }
+        n += escuro;
+    }
+    return n;
+}
+
+// The first page of a PDF as a picture, through pdftoppm; null without it.
+QImage paginaPdf(const QString& pdf, int dpi) {
+    const QString base = pdf + "-pagina";
+    QProcess p;
+    p.start("pdftoppm", {"-png", "-r", QString::number(dpi), "-singlefile", pdf, base});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0) return QImage();
+    return QImage(base + ".png");
+}
+
+} // namespace
+
+void TestGrafico::picturesInEveryFormatShowMarksAndCurve() {
+    std::unique_ptr<Grafico> g(novo());
+    const QColor vermelho(255, 0, 0), preto(0, 0, 0);
+    auto arquivo = [this](const char* nome) { return QString::fromStdString((dir / nome).string()); };
+
+    // the asked size, whatever the widget's
+    QVERIFY(g->saveImage(arquivo("grande.png"), 1200, 900));
+    QImage png(arquivo("grande.png"));
+    QCOMPARE(png.size(), QSize(1200, 900));
+    QVERIFY(pixelsPerto(png, vermelho) > 500);
+    QVERIFY(pixelsPerto(png, preto) > 200);
+
+    // SVG: vector text that the SVG renderer reads and draws the same things
+    QVERIFY(g->saveImage(arquivo("grafico.svg")));
+    QSvgRenderer svg(arquivo("grafico.svg"));
+    QVERIFY(svg.isValid());
+    QCOMPARE(svg.viewBox(), QRect(QPoint(0, 0), g->plotWidget()->size()));
+    QImage desenho(g->plotWidget()->size(), QImage::Format_RGB32);
+    desenho.fill(Qt::white);
+    {
+        QPainter p(&desenho);
+        svg.render(&p);
+    }
+    QVERIFY(pixelsPerto(desenho, vermelho) > 300);
+    QCOMPARE(marcasVisiveis(desenho, *g), 19);  // the yellow marker covers the fifth
+    QFile f(arquivo("grafico.svg"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray texto = f.readAll();
+    QVERIFY(texto.contains("<svg"));
+    QVERIFY(!texto.contains("<image"));  // drawn as vectors, not a picture inside
+
+    // PDF: one page of the chart's proportions, rendered by poppler
+    QVERIFY(g->saveImage(arquivo("grafico.pdf")));
+    QFile pdf(arquivo("grafico.pdf"));
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.read(5) == "%PDF-");
+    QImage pagina = paginaPdf(arquivo("grafico.pdf"), 96);
+    if (pagina.isNull()) QSKIP("pdftoppm (poppler-utils) is not installed");
+    QVERIFY(std::abs(pagina.width() - g->plotWidget()->width()) <= 2);
+    QVERIFY(std::abs(pagina.height() - g->plotWidget()->height()) <= 2);
+    QVERIFY(pixelsPerto(pagina, vermelho) > 300);
+    QCOMPARE(marcasVisiveis(pagina, *g), 19);
+
+    // what is no picture format, or cannot be written, is refused and leaves nothing
+    QVERIFY(!g->saveImage(arquivo("grafico.txt")));
+    QVERIFY(!QFileInfo::exists(arquivo("grafico.txt")));
+    for (const char* nome : {"nao/existe/x.svg", "nao/existe/x.pdf"})
+        QVERIFY2(!g->saveImage(arquivo(nome)), nome);
+
+    // the save dialog: the extension follows the chosen filter; every chart
+    // offers it in its right-click menu
+    QStringList popup;
+    for (QAction* a : g->popupMenu()->actions()) popup << a->text();
+    QVERIFY2(popup.contains("Salvar figura..."), qPrintable(popup.join(", ")));
+    test::guardaModais(60000);
+    const QString semExtensao = arquivo("pelo_filtro");
+    test::quandoModal([semExtensao](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        QVERIFY(d);
+        QCOMPARE(d->nameFilters(), QStringList({"Arquivo BMP (*.bmp)", "Imagem PNG (*.png)",
+                                                "Imagem SVG (*.svg)", "Documento PDF (*.pdf)"}));
+        d->selectNameFilter("Imagem SVG (*.svg)");
+        emit d->filterSelected("Imagem SVG (*.svg)");
+        test::preencherArquivo(d, semExtensao);
+    }, 50000);
+    QVERIFY(g->salvarFigura("Salvar figura"));
+    QVERIFY(QSvgRenderer(semExtensao + ".svg").isValid());
+
+    // a page with a title block above the chart
+    QPdfWriter w(arquivo("pagina.pdf"));
+    w.setPageSize(QPageSize(QPageSize::A4));
+    QVERIFY(g->desenharPagina(&w, {"Estação 123 - PONTE", "Rio: AZUL"}));
 }
 
 void TestGrafico::zoomRectangleStackAndBack() {
