@@ -158,6 +158,22 @@ class Table(unittest.TestCase):
         row150 = next(i for i in range(1, 100) if g.get((i, 0)) == ("number", 150))
         self.assertEqual(g[(row150, 4)], ("number", printed(power(self.p, 153))))
 
+        # the same sheets as an .xlsx: numbers as numbers, the title row frozen
+        import openpyxl
+        out = os.path.join(self.dir, "tabela.xlsx")
+        self.run_ok("-o", out)
+        wb = openpyxl.load_workbook(out)
+        self.assertEqual(wb.sheetnames, ["Tabela", "Grade"])
+        ws = wb["Tabela"]
+        self.assertEqual(ws.freeze_panes, "A2")
+        self.assertEqual(ws.cell(1, 2).value, "Vazão (m³/s)")
+        for i, r in enumerate(rows, start=2):
+            self.assertEqual(ws.cell(i, 1).value, r["stage_cm"])
+            self.assertLessEqual(abs(ws.cell(i, 2).value - r["q"]), 1e-15 * r["q"])
+        ws = wb["Grade"]
+        row150 = next(i for i in range(2, 100) if ws.cell(i, 1).value == 150)
+        self.assertEqual(ws.cell(row150, 5).value, printed(power(self.p, 153)))
+
     def test_refusals(self):
         out = os.path.join(self.dir, "recusa.csv")
         cases = [

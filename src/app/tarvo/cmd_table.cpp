@@ -19,7 +19,7 @@ namespace {
 const char* const kUsage =
     "table --data DIR --curves FILE [--segments 1,2] [--limits CM,...] [--step CM] [--from CM] "
     "[--to CM] [--extrapolate log|stevens|manning --target CM [--k K]] [--grid] "
-    "[--format csv|json|xls] [-o OUT]";
+    "[--format csv|json|xls|xlsx] [-o OUT]";
 
 const char* const kAjuda =
     "uso: tarvo table --data DIR --curves FILE [opções]\n"
@@ -37,7 +37,7 @@ const char* const kAjuda =
     "                      continua o trecho de cima até a cota alvo (cm); K de Manning\n"
     "  --grid              grade: linhas de 10 em 10 cm, colunas +0 … +9 cm, vazões\n"
     "                      arredondadas (0,001 abaixo de 10 m³/s, 0,01 abaixo de 100, 0,1 acima)\n"
-    "  --format csv|json|xls  (padrão: pela extensão de -o, senão csv)\n"
+    "  --format csv|json|xls|xlsx  (padrão: pela extensão de -o, senão csv)\n"
     "  -o OUT              arquivo de saída (csv e json vão à saída padrão sem -o;\n"
     "                      xls grava as folhas \"Tabela\" e \"Grade\")\n"
     "\n"
@@ -196,13 +196,14 @@ int cmdTable(const std::vector<std::string>& argsIn) {
         formato = *f;
     } else if (saida) {
         const std::string ext = std::filesystem::path(*saida).extension().string();
-        formato = ext == ".json" ? "json" : ext == ".xls" ? "xls" : "csv";
+        formato = ext == ".json" ? "json" : ext == ".xls" ? "xls" : ext == ".xlsx" ? "xlsx" : "csv";
     } else {
         formato = "csv";
     }
-    if (formato != "csv" && formato != "json" && formato != "xls")
-        throw UsageError("formato desconhecido: " + formato + " (csv, json ou xls)");
-    if (formato == "xls" && !saida) throw UsageError("o formato xls precisa de -o ARQUIVO");
+    if (formato != "csv" && formato != "json" && formato != "xls" && formato != "xlsx")
+        throw UsageError("formato desconhecido: " + formato + " (csv, json, xls ou xlsx)");
+    if ((formato == "xls" || formato == "xlsx") && !saida)
+        throw UsageError("o formato " + formato + " precisa de -o ARQUIVO");
 
     db::TDM dm;
     dm.open(a.required("--data"));
@@ -232,13 +233,14 @@ int cmdTable(const std::vector<std::string>& argsIn) {
     const long long codigo = analise.EstacaoAtual().Codigo;
     const bool grade = a.flag("--grid");
 
-    if (formato == "xls") {
+    if (formato == "xls" || formato == "xlsx") {
         auto longa = reports::folhaTabela(t);
         auto g = reports::folhaGrade(t);
-        if (grade)
-            reports::gravarXls(*saida, {g, longa});
+        auto folhas = grade ? std::vector{g, longa} : std::vector{longa, g};
+        if (formato == "xlsx")
+            reports::gravarXlsx(*saida, folhas);
         else
-            reports::gravarXls(*saida, {longa, g});
+            reports::gravarXls(*saida, folhas);
     } else {
         const std::string texto =
             formato == "json" ? json(t, codigo, grade)

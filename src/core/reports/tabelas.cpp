@@ -1,5 +1,7 @@
 #include "reports/tabelas.h"
 
+#include "reports/xlsxwrite.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -156,6 +158,34 @@ void gravarXls(const std::filesystem::path& arquivo, const std::vector<FolhaPlan
     x.open(folhas.front().Nome);
     escreverFolhas(x, folhas);
     x.close();
+}
+
+void gravarXlsx(const std::filesystem::path& arquivo, const std::vector<FolhaPlanilha>& folhas) {
+    if (folhas.empty()) throw Error("Nada a gravar em \"" + arquivo.string() + "\".");
+    LivroXlsx livro;
+    for (const auto& f : folhas) {
+        FolhaXlsx x;
+        x.Nome = f.Nome;
+        x.LinhasFixas = 1;
+        for (const auto& c : f.Celulas) {
+            CelulaXlsx cel;
+            if (const double* v = std::get_if<double>(&c.Valor))
+                cel.Valor = *v;
+            else
+                cel.Valor = std::get<std::string>(c.Valor);
+            cel.Decimais = c.Decimais;
+            x.Celulas[{c.Linha, c.Coluna}] = std::move(cel);
+        }
+        livro.Folhas.push_back(std::move(x));
+    }
+    salvarXlsx(arquivo, livro);
+}
+
+void gravarPlanilha(const std::filesystem::path& arquivo, const std::vector<FolhaPlanilha>& folhas) {
+    if (ehXlsx(arquivo))
+        gravarXlsx(arquivo, folhas);
+    else
+        gravarXls(arquivo, folhas);
 }
 
 void gravarTexto(const std::filesystem::path& arquivo, const std::string& texto) {

@@ -47,6 +47,11 @@ std::string textoCsv(const FolhaPlanilha& f);
 void escreverFolhas(TXLSWrite& x, const std::vector<FolhaPlanilha>& folhas);
 // Writes the sheets to an Excel 97 file (through a temporary file).
 void gravarXls(const std::filesystem::path& arquivo, const std::vector<FolhaPlanilha>& folhas);
+// Writes the sheets to an .xlsx workbook (numbers as numbers, the title row
+// frozen, widths that fit), through a temporary file.
+void gravarXlsx(const std::filesystem::path& arquivo, const std::vector<FolhaPlanilha>& folhas);
+// .xlsx when the name ends in ".xlsx", Excel 97 otherwise.
+void gravarPlanilha(const std::filesystem::path& arquivo, const std::vector<FolhaPlanilha>& folhas);
 // Writes a text file through a temporary file beside it, renamed over the
 // target only when complete: a failure leaves no partial file.
 void gravarTexto(const std::filesystem::path& arquivo, const std::string& texto);

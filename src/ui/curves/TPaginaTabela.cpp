@@ -247,7 +247,8 @@ void TPaginaTabela::SalvarTabela() {
     dlg.setObjectName("sdSalvarTabela");
     dlg.setAcceptMode(QFileDialog::AcceptSave);
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
-    dlg.setNameFilters({QStringLiteral("Texto CSV (*.csv)"), QStringLiteral("Excel 97 (*.xls)")});
+    dlg.setNameFilters({QStringLiteral("Texto CSV (*.csv)"), QStringLiteral("Excel 97 (*.xls)"),
+                        QStringLiteral("Pasta de trabalho Excel (*.xlsx)")});
     dlg.setDefaultSuffix("csv");
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return;
     GravarTabela(dlg.selectedFiles().first());
@@ -258,8 +259,9 @@ void TPaginaTabela::GravarTabela(const QString& arquivo) {
     if (!tabela_) return;
     CursorEspera espera;
     const auto caminho = caminhoArquivo(arquivo);
-    if (QFileInfo(arquivo).suffix().compare("xls", Qt::CaseInsensitive) == 0)
-        reports::gravarXls(caminho, {reports::folhaGrade(*tabela_), reports::folhaTabela(*tabela_)});
+    const QString sufixo = QFileInfo(arquivo).suffix();
+    if (sufixo.compare("xls", Qt::CaseInsensitive) == 0 || sufixo.compare("xlsx", Qt::CaseInsensitive) == 0)
+        reports::gravarPlanilha(caminho, {reports::folhaGrade(*tabela_), reports::folhaTabela(*tabela_)});
     else
         reports::gravarTexto(caminho, reports::textoCsv(reports::folhaGrade(*tabela_)));
 }
