@@ -1,6 +1,7 @@
 #pragma once
 // Builds small databases in the Hidro schema for the tests, through the
-// shared .mdb writer (python3 make_mdb.py). Values are JSON literals.
+// Jet 4 writer of the tests (python3 tests/support/jet4.py). Values are JSON
+// literals.
 // Usable from GoogleTest and QtTest programs alike (no test framework here).
 #include <filesystem>
 #include <map>
@@ -15,19 +16,8 @@
 
 namespace tarvo::test {
 
-// Path of the shared .mdb writer, when present.
-inline std::optional<std::filesystem::path> makeMdb() {
-    auto d = sharedDir();
-    if (!d) return std::nullopt;
-    auto p = *d / "tools" / "make_mdb.py";
-    if (!std::filesystem::exists(p)) return std::nullopt;
-    if (runCommand("python3 -c 'import json' 2>/dev/null") != 0) return std::nullopt;
-    return p;
-}
-
-// For GoogleTest programs.
-#define SKIP_WITHOUT_MAKE_MDB()                                                   \
-    if (!::tarvo::test::makeMdb()) GTEST_SKIP() << "make_mdb.py or python3 absent"
+// Our own Jet 4 writer (tests/support/jet4.py).
+inline std::filesystem::path escritorJet() { return testsDir() / "support" / "jet4.py"; }
 
 inline std::string q(const std::string& s) {
     std::string r = "\"";
@@ -211,10 +201,10 @@ public:
         auto out = cacheDir / (std::to_string(cache.size()) + nome);
         writeFile(spec, texto);
         std::string saida;
-        int rc = runCommand("python3 '" + makeMdb()->string() + "' '" + spec.string() + "' '" +
+        int rc = runCommand("python3 '" + escritorJet().string() + "' '" + spec.string() + "' '" +
                                 out.string() + "' 2>&1",
                             &saida);
-        if (rc != 0) throw std::runtime_error("make_mdb.py: " + saida);
+        if (rc != 0) throw std::runtime_error("jet4.py: " + saida);
         cache[texto] = out;
         return out;
     }

@@ -66,7 +66,6 @@ HidroSpec specGrande() {
 } // namespace
 
 TEST(HidroDanificado, RecusadoComONomeDaTabela) {
-    SKIP_WITHOUT_MAKE_MDB();
     TempDir tmp;
     const std::string bom = tarvo::test::readFile(specGrande().build(tmp));
     {

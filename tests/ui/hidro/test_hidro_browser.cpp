@@ -178,7 +178,6 @@ private slots:
 
     // On a small file built here, with a group that repeats a number.
     void mensagensDasImportacoes() {
-        if (!test::makeMdb()) QSKIP("make_mdb.py or python3 absent");
         test::HidroSpec spec;
         spec.rio(9000, "RIO DOCE");
         spec.estacao(100, "PONTE ALTA", "9000");
