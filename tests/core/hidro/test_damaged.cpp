@@ -138,3 +138,84 @@ TEST(HidroDanificado, RecusadoComONomeDaTabela) {
     EXPECT_EQ(dm.rioPorId(9000)->Nome, "NOME LOCAL");
     EXPECT_EQ(dm.qu_rio1().size(), 1u);
 }
+
+// The commands of `tarvo hidro` on damaged copies of a sound file: each one
+// ends with status 1 and says the file is damaged (never a crash, never a
+// partial import). The damage is that of the files seen in the field: a usage
+// map that points nowhere, a page of another kind, a table of row offsets
+// that leaves the page, a declared row count that the pages do not hold, a
+// copy cut short.
+TEST(HidroDanificado, ComandosTerminamComStatus1) {
+    TempDir tmp;
+    const auto sao = specGrande().build(tmp);
+    const std::string bom = tarvo::test::readFile(sao);
+    const size_t medicoes = paginaDefinicao(bom, 300), verticais = paginaDefinicao(bom, 40);
+    const auto pags = paginasDados(bom, medicoes);
+    ASSERT_GE(pags.size(), 3u);
+    auto poe16 = [](std::string& b, size_t o, uint16_t v) { std::memcpy(b.data() + o, &v, 2); };
+
+    struct Caso {
+        const char* nome;
+        std::function<void(std::string&)> estraga;
+    };
+    const Caso casos[] = {
+        {"mapa numa linha inexistente", [&](std::string& b) { b[verticais * kPagina + 55] = char(0xf0); }},
+        {"mapa de tipo desconhecido", [&](std::string& b) { b[inicioMapa(b, medicoes)] = 7; }},
+        {"mapa com páginas além do fim",
+         [&](std::string& b) {
+             size_t m = inicioMapa(b, medicoes);
+             b[m] = 1;
+             poe32(b, m + 1, 0x7fffffff);
+         }},
+        {"página de dados de outro tipo", [&](std::string& b) { b[pags[0] * kPagina] = 0x04; }},
+        {"definição de outro tipo", [&](std::string& b) { b[verticais * kPagina] = 0x01; }},
+        {"deslocamento de linha fora da página",
+         [&](std::string& b) { poe16(b, pags[1] * kPagina + 14 + 2 * 3, 0x1ff0); }},
+        {"contagem de linhas da página enorme",
+         [&](std::string& b) { poe16(b, pags[1] * kPagina + 12, 0x7fff); }},
+        {"linhas declaradas a mais", [&](std::string& b) { poe32(b, medicoes * kPagina + 16, 301); }},
+        {"linhas declaradas a menos", [&](std::string& b) { poe32(b, medicoes * kPagina + 16, 299); }},
+        {"arquivo cortado no meio de uma página",
+         [&](std::string& b) { b.resize(pags[1] * kPagina + 100); }},
+        {"arquivo cortado entre páginas", [&](std::string& b) { b.resize(b.size() - kPagina); }},
+    };
+    const std::string tool = tarvo::test::tarvoTool().string();
+    for (auto& c : casos) {
+        std::string b = bom;
+        c.estraga(b);
+        ASSERT_NE(b, bom) << c.nome;
+        auto arq = tmp / (std::string(c.nome) + ".mdb");
+        tarvo::test::writeFile(arq, b);
+        TempDir dados;
+        const std::string a = "'" + arq.string() + "'", d = " --data '" + dados.path().string() + "'";
+        std::string out;
+        ASSERT_EQ(tarvo::test::runCommand("'" + tool + "' init '" + dados.path().string() + "'", &out), 0);
+        for (const std::string& args :
+             {"hidro stations " + a,
+              "hidro import-measurements " + a + d +
+                  " --station 100 --situation Novo --consistency Bruto",
+              "hidro import-profile " + a + d + " --station 100 --survey 1 --level 2",
+              "hidro import-rivers " + a + d}) {
+            out.clear();
+            const int rc = tarvo::test::runTarvo(args, &out);
+            EXPECT_EQ(rc, 1) << c.nome << ": " << args << "\n" << out;
+            EXPECT_NE(out.find("O arquivo \"" + arq.string() + "\" está danificado"),
+                      std::string::npos)
+                << c.nome << ": " << args << "\n" << out;
+        }
+        // nothing reached the local database
+        out.clear();
+        ASSERT_EQ(tarvo::test::runTarvo("stations" + d + " --json", &out), 0) << out;
+        EXPECT_EQ(out.find("100"), std::string::npos) << c.nome << "\n" << out;
+    }
+    // The sound file goes through the same commands.
+    TempDir dados;
+    std::string out;
+    ASSERT_EQ(tarvo::test::runCommand("'" + tool + "' init '" + dados.path().string() + "'", &out), 0);
+    ASSERT_EQ(tarvo::test::runTarvo("hidro import-measurements '" + sao.string() + "' --data '" +
+                                        dados.path().string() +
+                                        "' --station 100 --situation Novo --consistency Bruto",
+                                    &out),
+              0)
+        << out;
+}
