@@ -157,27 +157,41 @@ TEST(HidroDanificado, ComandosTerminamComStatus1) {
     struct Caso {
         const char* nome;
         std::function<void(std::string&)> estraga;
+        const char* texto;  // what the message says of the damage
     };
     const Caso casos[] = {
-        {"mapa numa linha inexistente", [&](std::string& b) { b[verticais * kPagina + 55] = char(0xf0); }},
-        {"mapa de tipo desconhecido", [&](std::string& b) { b[inicioMapa(b, medicoes)] = 7; }},
+        {"mapa numa linha inexistente", [&](std::string& b) { b[verticais * kPagina + 55] = char(0xf0); },
+         "(tabela PerfilTransversalVert: o mapa de páginas (página 1, linha 240) não existe)"},
+        {"mapa de páginas livres numa linha inexistente",
+         [&](std::string& b) { b[medicoes * kPagina + 59] = char(0xf0); },
+         "(tabela ResumoDescarga: o mapa de páginas (página 1, linha 240) não existe)"},
+        {"mapa de tipo desconhecido", [&](std::string& b) { b[inicioMapa(b, medicoes)] = 7; },
+         "é de tipo desconhecido (7)"},
         {"mapa com páginas além do fim",
          [&](std::string& b) {
              size_t m = inicioMapa(b, medicoes);
              b[m] = 1;
              poe32(b, m + 1, 0x7fffffff);
-         }},
-        {"página de dados de outro tipo", [&](std::string& b) { b[pags[0] * kPagina] = 0x04; }},
-        {"definição de outro tipo", [&](std::string& b) { b[verticais * kPagina] = 0x01; }},
+         },
+         "aponta para fora do arquivo (página 2147483647)"},
+        {"página de dados de outro tipo", [&](std::string& b) { b[pags[0] * kPagina] = 0x04; },
+         "(tabela ResumoDescarga: 300 linhas declaradas, "},
+        {"definição de outro tipo", [&](std::string& b) { b[verticais * kPagina] = 0x01; },
+         "(tabela PerfilTransversalVert: a definição da tabela (página"},
         {"deslocamento de linha fora da página",
-         [&](std::string& b) { poe16(b, pags[1] * kPagina + 14 + 2 * 3, 0x1ff0); }},
+         [&](std::string& b) { poe16(b, pags[1] * kPagina + 14 + 2 * 3, 0x1ff0); },
+         "tem a linha 4 fora da página (posição 8176)"},
         {"contagem de linhas da página enorme",
-         [&](std::string& b) { poe16(b, pags[1] * kPagina + 12, 0x7fff); }},
-        {"linhas declaradas a mais", [&](std::string& b) { poe32(b, medicoes * kPagina + 16, 301); }},
-        {"linhas declaradas a menos", [&](std::string& b) { poe32(b, medicoes * kPagina + 16, 299); }},
+         [&](std::string& b) { poe16(b, pags[1] * kPagina + 12, 0x7fff); },
+         "declara 32767 linhas, mais do que cabem nela"},
+        {"linhas declaradas a mais", [&](std::string& b) { poe32(b, medicoes * kPagina + 16, 301); },
+         "(tabela ResumoDescarga: 301 linhas declaradas, 300 lidas)"},
+        {"linhas declaradas a menos", [&](std::string& b) { poe32(b, medicoes * kPagina + 16, 299); },
+         "(tabela ResumoDescarga: 299 linhas declaradas, 300 lidas)"},
         {"arquivo cortado no meio de uma página",
-         [&](std::string& b) { b.resize(pags[1] * kPagina + 100); }},
-        {"arquivo cortado entre páginas", [&](std::string& b) { b.resize(b.size() - kPagina); }},
+         [&](std::string& b) { b.resize(pags[1] * kPagina + 100); }, "está danificado (tabela "},
+        {"arquivo cortado entre páginas", [&](std::string& b) { b.resize(b.size() - kPagina); },
+         "está danificado (tabela "},
     };
     const std::string tool = tarvo::test::tarvoTool().string();
     for (auto& c : casos) {
@@ -202,6 +216,7 @@ TEST(HidroDanificado, ComandosTerminamComStatus1) {
             EXPECT_NE(out.find("O arquivo \"" + arq.string() + "\" está danificado"),
                       std::string::npos)
                 << c.nome << ": " << args << "\n" << out;
+            EXPECT_NE(out.find(c.texto), std::string::npos) << c.nome << ": " << args << "\n" << out;
         }
         // nothing reached the local database
         out.clear();
