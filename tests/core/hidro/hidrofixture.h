@@ -3,6 +3,8 @@
 // Jet 4 writer of the tests (python3 tests/support/jet4.py). Values are JSON
 // literals.
 // Usable from GoogleTest and QtTest programs alike (no test framework here).
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -18,6 +20,18 @@ namespace tarvo::test {
 
 // Our own Jet 4 writer (tests/support/jet4.py).
 inline std::filesystem::path escritorJet() { return testsDir() / "support" / "jet4.py"; }
+
+// Page of the table definition (type 0x02) declaring `linhas` rows, in the
+// bytes of a file written by jet4.py (4096-byte pages; the declared row count
+// at offset 16). For tests that damage a table on purpose.
+inline size_t paginaDefinicaoJet(const std::string& b, uint32_t linhas) {
+    for (size_t p = 1; (p + 1) * 4096 <= b.size(); ++p) {
+        uint32_t n;
+        std::memcpy(&n, b.data() + p * 4096 + 16, 4);
+        if (b[p * 4096] == 0x02 && n == linhas) return p;
+    }
+    throw std::runtime_error("no table definition with that row count");
+}
 
 inline std::string q(const std::string& s) {
     std::string r = "\"";

@@ -28,11 +28,8 @@ uint32_t le32(const std::string& b, size_t o) {
 }
 void poe32(std::string& b, size_t o, uint32_t v) { std::memcpy(b.data() + o, &v, 4); }
 
-// The page of the table definition declaring `linhas` rows (offset 16).
 size_t paginaDefinicao(const std::string& b, uint32_t linhas) {
-    for (size_t p = 1; p * kPagina < b.size(); ++p)
-        if (b[p * kPagina] == 0x02 && le32(b, p * kPagina + 16) == linhas) return p;
-    throw std::runtime_error("no table definition with that row count");
+    return tarvo::test::paginaDefinicaoJet(b, linhas);
 }
 
 // The data pages of the table defined on page `tdef`.
