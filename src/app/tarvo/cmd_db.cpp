@@ -1,11 +1,14 @@
-// Data directory commands: init, demo, stations.
+// Data directory commands: init, demo, stations, station add.
 #include <filesystem>
 #include <iostream>
 
 #include "cli.h"
 #include "common/json.h"
+#include "common/numtext.h"
 #include "db/datamodule.h"
 #include "db/demo.h"
+#include "entry/cadastro.h"
+#include "entry/digitacao.h"
 
 namespace tarvo::cli {
 namespace {
@@ -62,15 +65,38 @@ int cmdStations(const std::vector<std::string>& args) {
         out(w.str() + "\n");
     } else {
         for (auto& r : rows)
-            out(std::to_string(r.Codigo) + "\t" + r.Descricao + "\t" + r.nome + "\t" +
+            out(std::to_string(r.Codigo) + "\t" + r.Descricao + "\t" +
+                (r.Rio ? r.nome : std::string(entry::kRioIndefinido)) + "\t" +
                 std::to_string(r.total_medida) + "\t" + std::to_string(r.total_secao) + "\n");
     }
+    return 0;
+}
+
+// tarvo station add --data DIR --code C --name N [--river ID]
+int cmdStation(const std::vector<std::string>& args) {
+    if (args.empty() || args[0] != "add") throw UsageError("falta o subcomando: add");
+    ArgList a(std::vector<std::string>(args.begin() + 1, args.end()),
+              {"--data", "--code", "--name", "--river"}, {});
+    const std::string codigoTexto = a.required("--code");
+    auto codigo = entry::lerCodigoEstacao(codigoTexto);
+    if (!codigo) throw Error(entry::mensagemCodigoInvalido(codigoTexto));
+    std::optional<double> rio;
+    if (auto r = a.option("--river")) {
+        auto v = parseNumber(*r);
+        if (!v) throw Error("O rio \"" + *r + "\" não é válido: digite o código do rio.");
+        rio = *v;
+    }
+    db::TDM dm;
+    dm.open(a.required("--data"));
+    entry::criarEstacao(dm, *codigo, a.required("--name"), rio);
+    std::cerr << "Estação " << *codigo << " criada.\n";
     return 0;
 }
 
 Registrar r1("init", "init DIR", cmdInit);
 Registrar r2("demo", "demo DIR", cmdDemo);
 Registrar r3("stations", "stations --data DIR [--json]", cmdStations);
+Registrar r4("station", "station add --data DIR --code C --name N [--river ID]", cmdStation);
 
 } // namespace
 } // namespace tarvo::cli

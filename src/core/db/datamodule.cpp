@@ -151,7 +151,8 @@ std::vector<EstacaoLista> TDM::qu_estacao1() {
 
 std::vector<Ponto> TDM::qu_ponto1(int64_t est) {
     auto st = db().prepare(
-        "SELECT Estacao, X, Y, IdPonto, Perfil FROM Ponto WHERE Estacao = :est ORDER BY IdPonto");
+        "SELECT Estacao, X, Y, IdPonto, Perfil FROM Ponto WHERE Estacao = :est"
+        " ORDER BY X, IdPonto");
     st.bind(":est", est);
     std::vector<Ponto> out;
     while (st.step())
@@ -201,8 +202,9 @@ std::optional<DadosEstacaoAtual> TDM::quDadosEstacaoAtual(int64_t estacao) {
         "SELECT e.IdEstacao, e.Codigo, e.Descricao, r.IdRio, r.Nome,"
         " count(m.Id_medida), min(m.Cota), max(m.Cota), min(m.Vazao), max(m.Vazao),"
         " min(m.Data), max(m.Data)"
-        " FROM Estacao e, Rio r, Medida m"
-        " WHERE e.Rio = r.IdRio AND e.IdEstacao = m.Estacao AND e.IdEstacao = :estacao"
+        " FROM Estacao e JOIN Medida m ON e.IdEstacao = m.Estacao"
+        " LEFT JOIN Rio r ON e.Rio = r.IdRio"
+        " WHERE e.IdEstacao = :estacao"
         " GROUP BY e.IdEstacao, e.Codigo, e.Descricao, r.IdRio, r.Nome");
     st.bind(":estacao", estacao);
     if (!st.step()) return std::nullopt;
@@ -210,7 +212,7 @@ std::optional<DadosEstacaoAtual> TDM::quDadosEstacaoAtual(int64_t estacao) {
     d.idEstacao = st.getInt(0);
     d.codigo = st.getInt(1);
     d.descricao = st.getText(2);
-    d.idRio = st.getDouble(3);
+    d.idRio = st.getOptDouble(3).value_or(0.0);
     d.nome_rio = st.getText(4);
     d.total_medida = st.getInt(5);
     d.min_cota = st.getDouble(6);

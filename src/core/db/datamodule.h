@@ -58,6 +58,7 @@ public:
 
     // ---- shared queries
     std::vector<EstacaoLista> qu_estacao1();
+    // The section's points in distance order, equal distances in entry order.
     std::vector<Ponto> qu_ponto1(int64_t est);
     std::vector<Medida> qu_medida1(int64_t est);
     std::vector<MedidaObr> qu_medida2(int64_t est);

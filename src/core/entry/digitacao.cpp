@@ -40,8 +40,7 @@ std::string mensagemCodigoInvalido(std::string_view text) {
     return "O código da estação \"" + t + "\" não é válido: digite um número inteiro.";
 }
 
-std::string conferirEstacao(bool rioEscolhido, bool codigoDigitado, int64_t codigo) {
-    if (!rioEscolhido) return "Deve ser selecionado algum rio para a estação";
+std::string conferirEstacao(bool codigoDigitado, int64_t codigo) {
     if (!codigoDigitado && codigo == 0) return "Deve ser escolhido algum código para a estação!";
     return {};
 }

@@ -43,10 +43,10 @@ std::optional<int64_t> lerCodigoEstacao(std::string_view text);
 // The message for a code text that lerCodigoEstacao refuses.
 std::string mensagemCodigoInvalido(std::string_view text);
 
-// The OK rule of the station dialog: a river must be chosen; then a code must
-// have been typed or the station must already carry one. Empty when the
-// station may be posted.
-std::string conferirEstacao(bool rioEscolhido, bool codigoDigitado, int64_t codigo);
+// The OK rule of the station dialog: a code must have been typed or the
+// station must already carry one (the river may stay undefined). Empty when
+// the station may be posted.
+std::string conferirEstacao(bool codigoDigitado, int64_t codigo);
 
 // ---------------------------------------------------------------- measurements
 

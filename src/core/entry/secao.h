@@ -2,8 +2,7 @@
 // A station's cross-section as the section windows show and edit it: the
 // point dialog's two fields, the lookup of one point, and the drawing of the
 // profile on a chart. Points are drawn and listed in the order the point
-// query returns them (order of entry or import), never sorted, so a profile
-// typed out of distance order shows crossing lines, as it is stored.
+// query returns them: distance order, equal distances in entry order.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,7 +27,7 @@ struct PontoDigitado {
 
 // Reads the typed texts into `p` (its station, key and profile are kept).
 // Both fields are required numbers within ±99999999.9. With `comDistancia`
-// false (an edited point keeps its distance) the distance text is ignored.
+// false the distance text is ignored and the point keeps its distance.
 // Returns the first problem, nothing when the point may be posted; `p` is
 // only changed when all is good.
 std::optional<ErroCampo> lerPonto(const PontoDigitado& t, char separadorDecimal, db::Ponto& p,

@@ -1,10 +1,18 @@
 #include "extrapolation/geometria.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace tarvo::extrapolation {
 
-std::vector<Vertice> ContornoMolhado(const std::vector<db::Ponto>& pontos, double h) {
+std::vector<db::Ponto> EmOrdemDeDistancia(std::vector<db::Ponto> pontos) {
+    std::stable_sort(pontos.begin(), pontos.end(),
+                     [](const db::Ponto& a, const db::Ponto& b) { return a.X < b.X; });
+    return pontos;
+}
+
+std::vector<Vertice> ContornoMolhado(const std::vector<db::Ponto>& entrada, double h) {
+    const std::vector<db::Ponto> pontos = EmOrdemDeDistancia(entrada);
     std::vector<Vertice> v;
     for (size_t k = 0; k < pontos.size(); ++k) {
         const double x = pontos[k].X;

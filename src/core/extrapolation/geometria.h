@@ -4,9 +4,10 @@
 // conveyance factor A·R^0.666 built from them, and the lower of the two banks,
 // which bounds the stage the Stevens and Manning methods may reach.
 //
-// Section points are taken as the table delivers them (qu_ponto1): X in metres,
-// Y in centimetres on the stage scale. Consecutive points are consecutive
-// vertices of the profile; nothing is sorted or checked.
+// Section points: X in metres, Y in centimetres on the stage scale. The
+// profile runs in distance order whatever order the points come in; points at
+// the same distance keep their given order (a vertical bank typed top down or
+// bottom up), which is also the order qu_ponto1 delivers them.
 #include <optional>
 #include <vector>
 
@@ -28,7 +29,10 @@ struct Vertice {
     double y = 0;
 };
 
-// The wetted outline at stage h (metres): the points at or below h, in order,
+// The points in distance order, equal distances in their given order.
+std::vector<db::Ponto> EmOrdemDeDistancia(std::vector<db::Ponto> pontos);
+
+// The wetted outline at stage h (metres): the points at or below h, in distance order,
 // with the crossings of the profile with the water line inserted.
 std::vector<Vertice> ContornoMolhado(const std::vector<db::Ponto>& pontos, double h);
 

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -236,7 +237,12 @@ ImportResult ImportaDadosSEC(db::TDM& dm, const std::string& arquivo, const Impo
     db::Transaction t(d);
     d.prepare("DELETE FROM Ponto WHERE Estacao = :est").bind(":est", id).run();
     auto ins = d.prepare("INSERT INTO Ponto (Estacao, X, Y, Perfil) VALUES (?, ?, ?, NULL)");
+    // stored in distance order (a survey written out of order included);
+    // points at the same distance keep the file's order
+    std::stable_sort(a.pontos.begin(), a.pontos.end(),
+                     [](const auto& p1, const auto& p2) { return p1.x < p2.x; });
     long n = 0;
+    uint64_t lidos = 0;
     for (auto& p : a.pontos) {
         ins.reset();
         ins.bind(1, static_cast<double>(id)).bind(2, p.x).bind(3, p.y);
@@ -246,7 +252,8 @@ ImportResult ImportaDadosSEC(db::TDM& dm, const std::string& arquivo, const Impo
             recusada(arquivo, "linha", p.linha, e);
         }
         ++n;
-        prog.bytes(p.fim);
+        lidos = std::max(lidos, static_cast<uint64_t>(p.fim));
+        prog.bytes(lidos);
     }
     t.commit();
     prog.fim();

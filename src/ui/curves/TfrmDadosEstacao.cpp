@@ -1,5 +1,7 @@
 #include "ui/curves/TfrmDadosEstacao.h"
 
+#include "entry/cadastro.h"
+
 #include <QEvent>
 #include <QFormLayout>
 #include <QFrame>
@@ -420,7 +422,8 @@ void TfrmDadosEstacao::carregarDadosEstacao() {
         if (auto d = analise_.dm().quDadosEstacaoAtual(analise_.IdEstacao())) {
             edtCodigo->setText(QString::number(d->codigo));
             edtNome->setText(qs(d->descricao));
-            edtRio->setText(qs(d->nome_rio));
+            edtRio->setText(d->nome_rio.empty() ? QString::fromUtf8(entry::kRioIndefinido)
+                                                : qs(d->nome_rio));
             edtTotalMedidas->setText(QString::number(d->total_medida));
             edtCotaMin->setText(fmtNumber(d->min_cota, 2));
             edtCotaMax->setText(fmtNumber(d->max_cota, 2));

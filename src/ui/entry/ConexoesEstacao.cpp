@@ -8,6 +8,7 @@
 #include "ui/entry/EntradaComum.h"
 #include "ui/entry/TDigitarCodigoEstacao.h"
 #include "ui/entry/TDigitarEstacao.h"
+#include "ui/entry/TDigitarRios.h"
 #include "ui/entry/TMedicoesEstacao.h"
 #include "ui/entry/TSelecionarEstacao.h"
 #include "ui/shell/AppContext.h"
@@ -56,9 +57,10 @@ void BitBtn3Click(TInicial* w) {
     auto lista = TSelecionarEstacao::instance();
     auto linha = lista->linhaSelecionada();
     if (!linha || !posicionarEstacao(linha->IdEstacao)) return;
-    if (!TDigitarEstacao::instance()->abrirGravada(linha->IdEstacao)) return;
-    w->FormShow();
-    comando(w, [lista] { lista->reabrir(); });
+    // code, name and river may all change
+    auto dlg = TDigitarEstacao::instance();
+    if (!dlg->abrirGravada(linha->IdEstacao, true) || !dlg->gravado) return;
+    w->dadosAlterados();
 }
 
 bool criarEstacaoComCodigo() {
@@ -67,16 +69,21 @@ bool criarEstacaoComCodigo() {
     return TDigitarEstacao::instance()->inserirNova(codigo->codigo);
 }
 
-void Estao1Click(TInicial*) {
-    criarEstacaoComCodigo();
-    // the new station is listed from the list's next refresh on
+void Estao1Click(TInicial* w) {
+    if (criarEstacaoComCodigo()) w->dadosAlterados();
 }
 
-void Mediesdeestao1Click(TInicial*) {
+void Mediesdeestao1Click(TInicial* w) {
     auto lista = TSelecionarEstacao::instance();
     auto linha = lista->linhaSelecionada();
     if (!linha || !posicionarEstacao(linha->IdEstacao)) return;
     TMedicoesEstacao::instance()->mostrar(linha->IdEstacao, QString::number(linha->Codigo));
+    // typed, edited or deleted measurements reach the list and the open analysis
+    w->dadosAlterados();
+}
+
+void Rios2Click(TInicial* w) {
+    if (TDigitarRios::executar(w)) w->dadosAlterados();
 }
 
 void conectarComandosEstacao(TInicial* w) {
@@ -96,6 +103,11 @@ void conectarComandosEstacao(TInicial* w) {
     ligar(b3, &QPushButton::clicked, &BitBtn3Click);
     ligar(w->Estao1, &QAction::triggered, &Estao1Click);
     ligar(w->Mediesdeestao1, &QAction::triggered, &Mediesdeestao1Click);
+    ligar(w->EditarEstacao1, &QAction::triggered, &BitBtn3Click);
+    ligar(w->Rios2, &QAction::triggered, &Rios2Click);
+    // a double click on a station of the list edits it
+    QObject::connect(TSelecionarEstacao::instance(), &TSelecionarEstacao::estacaoDuploClique, w,
+                     [w] { comando(w, [w] { BitBtn3Click(w); }); });
 }
 
 } // namespace tarvo::ui

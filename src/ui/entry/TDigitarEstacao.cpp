@@ -11,6 +11,7 @@
 #include <tuple>
 
 #include "db/datamodule.h"
+#include "entry/cadastro.h"
 #include "entry/digitacao.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/Entradas.h"
@@ -54,9 +55,6 @@ TDigitarEstacao::TDigitarEstacao(QWidget* parent) : QDialog(parent) {
     connect(EditEstacao, &QLineEdit::textChanged, this, [this] {
         if (!carregando_) codigoDigitado_ = true;
     });
-    connect(cboRio, &QComboBox::currentIndexChanged, this, [this](int i) {
-        if (!carregando_ && i >= 0) rioEscolhido_ = true;
-    });
     connect(bo_Ok, &QPushButton::clicked, this, [this] { comando(this, [this] { bo_OkClick(); }); });
     connect(bo_Cancela, &QPushButton::clicked, this, &TDigitarEstacao::bo_CancelaClick);
 }
@@ -82,11 +80,11 @@ bool TDigitarEstacao::inserirNova(int64_t codigo) {
     return executar();
 }
 
-bool TDigitarEstacao::abrirGravada(int64_t idEstacao) {
+bool TDigitarEstacao::abrirGravada(int64_t idEstacao, bool codigoEditavel) {
     auto e = app().dm.estacaoPorId(idEstacao);
     if (!e) return false;
     editar(*e);
-    setCodigoSomenteLeitura(true);
+    setCodigoSomenteLeitura(!codigoEditavel);
     executar();
     return true;
 }
@@ -108,19 +106,26 @@ bool TDigitarEstacao::executar() {
 void TDigitarEstacao::abrirRios() {
     carregando_ = true;
     cboRio->clear();
+    // first the choice of no river, then the rivers by name
+    cboRio->addItem(QString::fromUtf8(entry::kRioIndefinido), QVariant());
     if (app().dm.isOpen())
         for (auto& r : app().dm.qu_rio1()) cboRio->addItem(qs(r.Nome), r.IdRio);
-    int i = registro.Rio ? cboRio->findData(*registro.Rio) : -1;
+    int i = 0;
+    if (registro.Rio) {
+        i = cboRio->findData(*registro.Rio);
+        if (i < 0) {
+            // a river key without its row is kept as it is, not dropped on saving
+            cboRio->addItem(QStringLiteral("rio %1").arg(*registro.Rio), *registro.Rio);
+            i = cboRio->count() - 1;
+        }
+    }
     cboRio->setCurrentIndex(i);
     carregando_ = false;
-    // the stored river of a station shows at once, which counts as a choice
-    rioEscolhido_ = i >= 0;
 }
 
 void TDigitarEstacao::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     codigoDigitado_ = false;
-    rioEscolhido_ = false;
     preencher();
     if (EditEstacao->isReadOnly()) {
         EditDescricao->setFocus();
@@ -132,7 +137,7 @@ void TDigitarEstacao::showEvent(QShowEvent* e) {
 }
 
 void TDigitarEstacao::bo_OkClick() {
-    std::string msg = entry::conferirEstacao(rioEscolhido_, codigoDigitado_, registro.Codigo);
+    std::string msg = entry::conferirEstacao(codigoDigitado_, registro.Codigo);
     if (!msg.empty()) {
         mostrarErro(this, QStringLiteral("Erro!"), qs(msg));
         return;
@@ -150,7 +155,8 @@ void TDigitarEstacao::bo_OkClick() {
         e.Codigo = *c;
     }
     e.Descricao = ss(EditDescricao->text());
-    e.Rio = cboRio->currentData().toDouble();
+    QVariant rio = cboRio->currentData();
+    e.Rio = rio.isValid() ? std::optional<double>(rio.toDouble()) : std::nullopt;
     try {
         if (inserindo)
             e.IdEstacao = app().dm.insertEstacao(e);

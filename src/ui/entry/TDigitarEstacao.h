@@ -18,7 +18,7 @@ public:
 
     QLineEdit* EditEstacao;   // Codigo
     QLineEdit* EditDescricao; // Descricao
-    QComboBox* cboRio;        // Rio, over qu_rio1 by name, keyed by IdRio
+    QComboBox* cboRio;        // Rio: "sem rio definido", then qu_rio1 by name, keyed by IdRio
     QPushButton* bo_Ok;
     QPushButton* bo_Cancela;
 
@@ -39,9 +39,9 @@ public:
     // A new station (with its code when given), the code editable: shown
     // modally; true when it was posted.
     bool inserirNova(int64_t codigo = 0);
-    // A stored station, its code read-only, shown modally; false (nothing
-    // shown) when the station is no longer stored.
-    bool abrirGravada(int64_t idEstacao);
+    // A stored station, its code read-only unless `codigoEditavel`, shown
+    // modally; false (nothing shown) when the station is no longer stored.
+    bool abrirGravada(int64_t idEstacao, bool codigoEditavel = false);
 
     void bo_OkClick();
     void bo_CancelaClick();
@@ -53,7 +53,6 @@ protected:
 private:
     void abrirRios();
     void preencher();
-    bool rioEscolhido_ = false;
     bool codigoDigitado_ = false;
     bool carregando_ = false;
 };

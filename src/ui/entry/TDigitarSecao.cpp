@@ -335,7 +335,7 @@ bool TDigitarPontoSecao::executar() {
         auto t = entry::textosPonto(*p, separadorDecimal());
         EditX->setText(qs(t.textos[entry::cpX]));
         EditCota->setText(qs(t.textos[entry::cpCota]));
-        EditX->setEnabled(false); // a point keeps its distance
+        EditX->setEnabled(true); // a wrong distance is corrected here, the point moves in the list
         EditCota->setFocus();
         EditCota->selectAll();
     } else {
@@ -350,7 +350,7 @@ void TDigitarPontoSecao::bo_OkClick() {
     t.textos[entry::cpX] = ss(EditX->text());
     t.textos[entry::cpCota] = ss(EditCota->text());
     db::Ponto p = registro_;
-    if (auto erro = entry::lerPonto(t, separadorDecimal(), p, modo == Modo::Inserir)) {
+    if (auto erro = entry::lerPonto(t, separadorDecimal(), p)) {
         mostrarErro(this, qs(erro->caption), qs(erro->mensagem));
         QLineEdit* e = erro->campo == entry::cpX ? EditX : EditCota;
         e->setFocus();

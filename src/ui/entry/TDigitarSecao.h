@@ -93,8 +93,9 @@ private:
 };
 
 // "Ponto de Seção": in insert mode it stores points one after another until
-// it is closed; in edit mode it changes the elevation of one point (a point
-// keeps its distance) and closes.
+// it is closed; in edit mode it changes the distance and the elevation of one
+// point and closes. The section lists and computes its points in distance
+// order, so a point typed out of order takes its place at once.
 class TDigitarPontoSecao : public QDialog {
     Q_OBJECT
 public:

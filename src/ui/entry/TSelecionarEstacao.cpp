@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "entry/cadastro.h"
 #include "ui/entry/EntradaComum.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/Espera.h"
@@ -80,6 +81,9 @@ TSelecionarEstacao::TSelecionarEstacao(QWidget* parent) : QDialog(parent) {
     lay->addWidget(bo_Ok, 0, Qt::AlignRight);
     connect(lstEstacao, &QTreeWidget::itemClicked, this,
             [this](QTreeWidgetItem* it, int) { lstEstacaoClick(it); });
+    connect(lstEstacao, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* it, int) {
+        if (!apenasSeleciona && it) emit estacaoDuploClique(it->text(cId).toLongLong());
+    });
     connect(bo_Ok, &QPushButton::clicked, this, &TSelecionarEstacao::bo_OkClick);
     FormShow();
 }
@@ -123,7 +127,7 @@ void TSelecionarEstacao::reabrir() {
         auto it = new EstacaoItem(lstEstacao);
         it->setText(cCodigo, QString::number(r.Codigo));
         it->setText(cDescricao, qs(r.Descricao));
-        it->setText(cRio, qs(r.nome));
+        it->setText(cRio, r.Rio ? qs(r.nome) : QString::fromUtf8(entry::kRioIndefinido));
         it->setText(cMed, QString::number(r.total_medida));
         it->setText(cSecao, QString::number(r.total_secao));
         it->setText(cId, QString::number(r.IdEstacao));

@@ -47,6 +47,8 @@ public:
 signals:
     // A click on a row (lstEstacaoClick); `mudou` is false when the same row was clicked again.
     void estacaoClicada(int64_t idEstacao, bool mudou);
+    // A double click on a row of the docked list (not of a picker).
+    void estacaoDuploClique(int64_t idEstacao);
 
 private:
     void lstEstacaoClick(QTreeWidgetItem* item);

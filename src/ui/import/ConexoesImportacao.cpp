@@ -56,12 +56,11 @@ ComandoImportacao comandoImportacaoArquivo(QWidget* parent, import::Formato form
 }
 
 static void conectar(TInicial* w, QAction* acao, import::Formato formato) {
-    const auto& c = import::comando(formato);
     acao->setEnabled(true);
-    QObject::connect(acao, &QAction::triggered, w, [w, formato, &c] {
+    QObject::connect(acao, &QAction::triggered, w, [w, formato] {
         ComandoImportacao cmd = comandoImportacaoArquivo(w, formato);
-        if (c.atualizaListaEstacoes)
-            cmd.depois = [w] { w->recarregarEstacoes(); };
+        // every import may add a station or change the analysed one
+        cmd.depois = [w] { w->dadosAlterados(); };
         w->executarImportacao(cmd);
     });
 }

@@ -12,6 +12,7 @@
 #include "ui/entry/ConexoesEstacao.h"
 #include "ui/entry/EntradaComum.h"
 #include "ui/entry/TControleEstacao.h"
+#include "ui/entry/TDigitarRios.h"
 #include "ui/entry/TDigitarSecao.h"
 #include "ui/entry/TMedicoesEstacao.h"
 #include "ui/entry/TSelecionarEstacao.h"
@@ -154,6 +155,7 @@ void conectarComandosLite(TInicialLite* w) {
     });
     ligar(w->Estao1, [] { criarEstacaoComCodigo(); });
     ligar(w->Mediesdeestao1, [w] { Mediesdeestao1ClickLite(w); });
+    ligar(w->Rios2, [w] { TDigitarRios::executar(w); });
     ligar(w->Seo1, [w] { Seo1ClickLite(w); });
     ligar(w->Rio1, [w] { Rio1ClickLite(w); });
     ligar(w->Rios1, [w] { Rios1ClickLite(w); });

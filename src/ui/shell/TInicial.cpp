@@ -150,6 +150,10 @@ void TInicial::criarMenus() {
     Estao1->setObjectName("Estao1");
     Mediesdeestao1 = editar->addAction(QStringLiteral("&Resumo de medições"));
     Mediesdeestao1->setObjectName("Mediesdeestao1");
+    EditarEstacao1 = editar->addAction(QStringLiteral("E&ditar estação"));
+    EditarEstacao1->setObjectName("EditarEstacao1");
+    Rios2 = editar->addAction(QStringLiteral("R&ios"));
+    Rios2->setObjectName("Rios2");
     editar->addSeparator();
     Localizaodedados1 = editar->addAction(QStringLiteral("Localização de dados"));
     Localizaodedados1->setObjectName("Localizaodedados1");
@@ -162,7 +166,7 @@ void TInicial::criarMenus() {
 
     // Commands whose windows are not connected yet stay disabled.
     for (QAction* a : {DNAEEsec1, Hidrologiacop1, Hidromdb1, Hidrologiasec1, Hidromdb2,
-                       TabeladeriosHidro1, Estao1, Mediesdeestao1})
+                       TabeladeriosHidro1, Estao1, Mediesdeestao1, EditarEstacao1, Rios2})
         a->setEnabled(false);
 
     connect(Localizaodedados1, &QAction::triggered, this, [this] {
@@ -260,11 +264,12 @@ void TInicial::FormShow() {
     emit dadosRecarregados();
 }
 
-void TInicial::recarregarEstacoes() {
+void TInicial::dadosAlterados() {
     FormShow();
     auto lista = TSelecionarEstacao::instance();
-    lista->reabrir();
+    comando(this, [lista] { lista->reabrir(); });
     lista->FormShow();
+    emit dadosEstacaoAlterados();
 }
 
 void TInicial::Localizaodedados1Click() {

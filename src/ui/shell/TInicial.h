@@ -65,6 +65,8 @@ public:
     QAction* TabeladeriosHidro1;
     QAction* Estao1;
     QAction* Mediesdeestao1;
+    QAction* EditarEstacao1;   // "E&ditar estação": the selected station
+    QAction* Rios2;            // "R&ios": create and rename rivers
     QAction* Localizaodedados1;
     QAction* Sobre2;
     QAction* Sair1;
@@ -87,9 +89,13 @@ public:
     // Showing steps: centre the panels, establish the data location once,
     // reopen the station list and place it.
     void FormShow();
-    // After an import that may add stations: FormShow, then the station list
-    // read again and placed.
-    void recarregarEstacoes();
+    // The one path after anything changed stored station data (an import, a
+    // station, river or measurement edit): the station list is read again,
+    // keeping its selection, and dadosEstacaoAlterados tells the open
+    // analysis to check its station.
+    void dadosAlterados();
+    // The same, for the callers that reload after an import.
+    void recarregarEstacoes() { dadosAlterados(); }
     // Runs the frame around an import: open dialog, progress window, import, refresh.
     void executarImportacao(const ComandoImportacao& cmd);
     // The analysis screen placed into / taken out of the right pane.
@@ -101,6 +107,7 @@ public:
 
 signals:
     void dadosRecarregados();
+    void dadosEstacaoAlterados();
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -40,6 +40,8 @@ TInicialLite::TInicialLite(QWidget* parent) : QMainWindow(parent) {
     Estao1 = editar->addAction(QStringLiteral("&Criar estação"));
     Mediesdeestao1 = editar->addAction(QStringLiteral("&Resumo de medições"));
     Seo1 = editar->addAction(QStringLiteral("&Seção transversal"));
+    Rios2 = editar->addAction(QStringLiteral("R&ios"));
+    Rios2->setObjectName("Rios2");
     editar->addSeparator();
     Localizaodedados1 = editar->addAction(QStringLiteral("Localização de dados"));
     arquivo->addSeparator();
@@ -54,7 +56,7 @@ TInicialLite::TInicialLite(QWidget* parent) : QMainWindow(parent) {
 
     // Commands stay disabled until the windows they open connect them.
     for (QAction* a : {DNAEEsec1, Hidrologiacop1, Hidromdb1, Hidrologiasec1, Hidromdb2,
-                       TabeladeriosHidro1, Estao1, Mediesdeestao1, Seo1, Avaliartrechos1, Rio1, Rios1})
+                       TabeladeriosHidro1, Estao1, Mediesdeestao1, Seo1, Rios2, Avaliartrechos1, Rio1, Rios1})
         a->setEnabled(false);
     connect(Sair1, &QAction::triggered, this, &QWidget::close);
     connect(Sobre2, &QAction::triggered, this, [this] { TAboutBox(this).exec(); });

@@ -25,6 +25,7 @@ public:
     QAction* Estao1;
     QAction* Mediesdeestao1;
     QAction* Seo1;
+    QAction* Rios2;            // "R&ios": create and rename rivers
     QAction* Localizaodedados1;
     QAction* Sair1;
     QAction* Avaliartrechos1;

@@ -1,7 +1,9 @@
 // Connects the station list of the main window to the measurement analysis
 // screen: a click on a station places the screen in the right pane, merges
 // its menus after "&Arquivo" and starts the analysis of the station.
+#include <QLabel>
 #include <QMenuBar>
+#include <QStatusBar>
 #include <QVariant>
 
 #include "ui/entry/TDigitarSecao.h"
@@ -25,12 +27,33 @@ void conectarAnalise(TInicial* w) {
     conectarAjusteManual(tela);
     conectarArquivoCurvas(w);
     conectarSecao(tela); // page "Secao transversal", "Mostrar seção"
+
+    // stored data changed (import, edit): the open analysis checks its station,
+    // and the status bar says when it goes on with older data
+    QObject::connect(w, &TInicial::dadosEstacaoAlterados, tela, [w, tela] {
+        comando(w, [tela] {
+            tela->verificarDadosAlterados();
+            // the section page on show follows an imported survey
+            if (auto editor = TDigitarSecao::instance(); editor->isVisible()) editor->FormShow();
+        });
+    });
+    auto aviso = new QLabel(w);
+    aviso->setObjectName("stsAnaliseDesatualizada");
+    aviso->setStyleSheet("color: darkred; font-weight: bold");
+    aviso->hide();
+    w->statusBar()->addPermanentWidget(aviso);
+    QObject::connect(tela, &TTelaMedicao::desatualizadaMudou, aviso, [aviso](const QString& t) {
+        aviso->setText(t);
+        aviso->setVisible(!t.isEmpty());
+    });
     QObject::connect(
         TSelecionarEstacao::instance(), &TSelecionarEstacao::estacaoClicada, w,
         [w, tela](int64_t id, bool mudou) {
             bool noPainel = w->Panel1->tela() == tela && tela->analiseAberta();
             if (!mudou && noPainel) {
                 tela->mesclarMenus();
+                // the same station again: read anew only when its data changed
+                if (tela->dadosMudaram()) comando(w, [tela, id] { tela->abrirEstacao(id); });
                 return;
             }
             // placing the screen hides and shows it: that is not a close

@@ -23,6 +23,7 @@
 
 #include "common/error.h"
 #include "common/numtext.h"
+#include "entry/cadastro.h"
 #include "fitting/trecho.h"
 #include "ui/curves/TfrmDadosEstacao.h"
 #include "ui/fitting/TCriterioExclusao.h"
@@ -338,14 +339,11 @@ void TTelaMedicao::IniciarAnalise() {
     auto& a = *analise_;
     a.IniciarAnalise(idEstacao_);
     aberta_ = true;
+    marca_ = entry::marcaDadosEstacao(app().dm, idEstacao_);
+    marcarDesatualizada(false);
 
     const auto& e = a.EstacaoAtual();
-    QString caption = QStringLiteral("Estação: %1        %2").arg(e.Codigo).arg(qs(e.Descricao));
-    if (e.Rio) {
-        if (auto rio = app().dm.rioPorId(*e.Rio)) caption += "  (" + qs(rio->Nome) + ")";
-    }
-    setWindowTitle(caption);
-    lblCaption->setText(caption);
+    atualizarTitulo();
 
     // view back to its opening state: linear axes, no grid, no zoom, no pan
     comandos->reiniciar();
@@ -366,6 +364,55 @@ void TTelaMedicao::IniciarAnalise() {
     verificarListaVazia();
 }
 
+void TTelaMedicao::atualizarTitulo() {
+    const auto& e = analise_->EstacaoAtual();
+    QString caption = QStringLiteral("Estação: %1        %2").arg(e.Codigo).arg(qs(e.Descricao));
+    if (e.Rio) {
+        if (auto rio = app().dm.rioPorId(*e.Rio)) caption += "  (" + qs(rio->Nome) + ")";
+    }
+    setWindowTitle(caption);
+    lblCaption->setText(caption);
+}
+
+bool TTelaMedicao::dadosMudaram() {
+    return aberta_ && app().dm.isOpen() && entry::marcaDadosEstacao(app().dm, idEstacao_) != marca_;
+}
+
+void TTelaMedicao::marcarDesatualizada(bool sim) {
+    desatualizada_ = sim;
+    QString texto;
+    if (sim)
+        texto = QStringLiteral("Análise desatualizada: a estação %1 foi alterada")
+                    .arg(analise_->EstacaoAtual().Codigo);
+    emit desatualizadaMudou(texto);
+}
+
+void TTelaMedicao::verificarDadosAlterados() {
+    if (!aberta_ || !app().dm.isOpen()) return;
+    auto& a = *analise_;
+    if (!app().dm.estacaoPorId(idEstacao_)) {
+        // the station is gone: nothing left to analyse
+        EncerrarAnalise();
+        if (retirarDoPainel) retirarDoPainel();
+        return;
+    }
+    // a section imported or typed counts at once for the extrapolations
+    a.PontosSecao = app().dm.qu_ponto1(idEstacao_);
+    atualizarComandos();
+    atualizarTitulo(); // a renamed river
+    if (!dadosMudaram()) return;
+    if (a.NumTrechos() > 0) {
+        const QString pergunta =
+            QStringLiteral("A estação %1 foi alterada. Reiniciar a análise com os dados novos?")
+                .arg(a.EstacaoAtual().Codigo);
+        if (!confirmar(this, QStringLiteral("Atenção"), pergunta)) {
+            marcarDesatualizada(true);
+            return;
+        }
+    }
+    abrirEstacao(idEstacao_);
+}
+
 void TTelaMedicao::verificarListaVazia() {
     if (!analise_->Medidas.empty()) return;
     // a screen without measurements says so and closes, once it shows
@@ -380,6 +427,7 @@ void TTelaMedicao::verificarListaVazia() {
 void TTelaMedicao::EncerrarAnalise() {
     if (!aberta_) return;
     aberta_ = false;
+    if (desatualizada_) marcarDesatualizada(false);
     analise_->EncerrarAnalise();
     exclusao_->limpar();
     if (ganchos.aoEncerrarAnalise) ganchos.aoEncerrarAnalise();

@@ -111,6 +111,18 @@ public:
     void abrirEstacao(int64_t idEstacao);
     bool analiseAberta() const { return aberta_; }
 
+    // ---- the station's data changed underneath the analysis
+    // Whether the station row or its measurements differ from what the
+    // analysis read when it started.
+    bool dadosMudaram();
+    // After stored data changed: the section is read again; when the
+    // station or its measurements changed the analysis restarts with them,
+    // asking first when segments are fitted ("Não" keeps them and marks the
+    // analysis stale); a deleted station closes the screen.
+    void verificarDadosAlterados();
+    // The analysis shows data older than what is stored.
+    bool desatualizada() const { return desatualizada_; }
+
     // ---- analysis lifecycle
     void IniciarAnalise();
     void EncerrarAnalise();
@@ -144,6 +156,12 @@ public:
     void sbtExtrapolacaoClick();
     void Defaultdecores1Click();
     void pagTelaMedicaoChange(int pagina);
+
+signals:
+    // The stale mark was set or cleared; `texto` says which station, empty when cleared.
+    void desatualizadaMudou(const QString& texto);
+
+public:
 
     // ---- menu merging into the main window's menu bar (after "&Arquivo")
     void definirBarraMenus(QMenuBar* barra) { barra_ = barra; }
@@ -185,8 +203,13 @@ private:
     void marcarPontosTrecho(int k);
 
     std::unique_ptr<fitting::Analise> analise_;
+    void marcarDesatualizada(bool sim);
+    // The caption: code and name of the station, the river's name when it has one.
+    void atualizarTitulo();
     int64_t idEstacao_ = 0;
     bool aberta_ = false;
+    std::size_t marca_ = 0;
+    bool desatualizada_ = false;
     std::optional<size_t> pos_;
     QPointer<QMenuBar> barra_;
     QList<QMenu*> menusPagina_[4];

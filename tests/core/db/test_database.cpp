@@ -129,7 +129,7 @@ TEST_F(DbFixture, StationListCountsAndLeftJoin) {
     EXPECT_EQ(rows[2].total_secao, 0);
 }
 
-TEST_F(DbFixture, StationSummaryNeedsRiverAndMeasurements) {
+TEST_F(DbFixture, StationSummaryNeedsMeasurementsNotARiver) {
     dm.insertRio(Rio{5, "RIO DOCE"});
     int64_t a = station(30, 5.0);
     EXPECT_FALSE(dm.quDadosEstacaoAtual(a)); // no measurements
@@ -143,7 +143,26 @@ TEST_F(DbFixture, StationSummaryNeedsRiverAndMeasurements) {
     EXPECT_EQ(d->nome_rio, "RIO DOCE");
     int64_t b = station(31);
     medida(b, 1, 100, 10);
-    EXPECT_FALSE(dm.quDadosEstacaoAtual(b)); // no river
+    auto semRio = dm.quDadosEstacaoAtual(b);
+    ASSERT_TRUE(semRio); // a station typed without a river still has its summary
+    EXPECT_EQ(semRio->total_medida, 1);
+    EXPECT_EQ(semRio->nome_rio, "");
+}
+
+TEST_F(DbFixture, SectionPointsComeInDistanceOrderTiesInEntryOrder) {
+    int64_t a = station(40);
+    const double e = static_cast<double>(a);
+    // typed out of order; a vertical bank at 8 m typed bottom up; the point
+    // typed first and moved onto 8 m afterwards keeps its place of entry
+    int64_t movido = dm.insertPonto(Ponto{e, 20, 400, 0, {}});
+    for (auto [x, y] : {std::pair{0.0, 400.0}, {8.0, 0.0}, {8.0, 350.0}, {4.0, 200.0}})
+        dm.insertPonto(Ponto{e, x, y, 0, {}});
+    dm.updatePonto(Ponto{e, 8, 500, movido, {}});
+    dm.insertPonto(Ponto{static_cast<double>(station(41)), 1, 1, 0, {}}); // another station
+    std::vector<std::pair<double, double>> xy;
+    for (const auto& p : dm.qu_ponto1(a)) xy.emplace_back(p.X, p.Y);
+    EXPECT_EQ(xy, (std::vector<std::pair<double, double>>{
+                      {0, 400}, {4, 200}, {8, 500}, {8, 0}, {8, 350}}));
 }
 
 TEST_F(DbFixture, DeletingAStationTakesPointsAndMeasurementsButNotMandatoryList) {

@@ -34,11 +34,10 @@ TEST(Digitacao, StationCodesAreWhole32BitNumbers) {
               "O código da estação \"x1\" não é válido: digite um número inteiro.");
 }
 
-TEST(Digitacao, StationDialogNeedsRiverThenCode) {
-    EXPECT_EQ(conferirEstacao(false, true, 5), "Deve ser selecionado algum rio para a estação");
-    EXPECT_EQ(conferirEstacao(true, false, 0), "Deve ser escolhido algum código para a estação!");
-    EXPECT_EQ(conferirEstacao(true, false, 7), "");
-    EXPECT_EQ(conferirEstacao(true, true, 0), "");
+TEST(Digitacao, StationDialogNeedsACodeButNoRiver) {
+    EXPECT_EQ(conferirEstacao(false, 0), "Deve ser escolhido algum código para a estação!");
+    EXPECT_EQ(conferirEstacao(false, 7), "");
+    EXPECT_EQ(conferirEstacao(true, 0), "");
 }
 
 namespace {

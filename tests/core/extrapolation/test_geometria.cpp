@@ -112,3 +112,32 @@ TEST(Geometria, Margens) {
     }
     EXPECT_FALSE(CalcularMargens({}));
 }
+
+// A section whose points were typed out of distance order is computed as the
+// profile it describes: the same geometry as the points typed in order.
+TEST(Geometria, PontosForaDeOrdemValemComoOrdenados) {
+    const auto ordenada = secao({{0, 400}, {5, 100}, {10, 0}, {15, 150}, {20, 400}});
+    const auto digitada = secao({{0, 400}, {10, 0}, {20, 400}, {5, 100}, {15, 150}});
+    // water at 2 m meets the banks at 10/3 m and 16 m
+    const double area = 5.0 / 3 * 0.5 + 5 * 1.5 + 5 * 1.25 + 1 * 0.25;
+    for (double h : {0.5, 1.2, 2.0, 3.9}) {
+        SCOPED_TRACE(h);
+        Geometria a = CARGEO(digitada, h), b = CARGEO(ordenada, h);
+        EXPECT_DOUBLE_EQ(a.Area, b.Area);
+        EXPECT_DOUBLE_EQ(a.LarguraSuperior, b.LarguraSuperior);
+        EXPECT_DOUBLE_EQ(a.Perimetro, b.Perimetro);
+    }
+    EXPECT_NEAR(CARGEO(digitada, 2.0).Area, area, 1e-12);
+    EXPECT_NEAR(CARGEO(digitada, 2.0).LarguraSuperior, 16 - 10.0 / 3, 1e-12);
+
+    // Points at the same distance keep their given order: the walls of a
+    // rectangular channel typed top down on the left, bottom up on the right.
+    const auto canal = secao({{10, 0}, {0, 300}, {10, 300}, {0, 0}});
+    const auto emOrdem = EmOrdemDeDistancia(canal);
+    std::vector<std::pair<double, double>> xy;
+    for (const auto& p : emOrdem) xy.emplace_back(p.X, p.Y);
+    EXPECT_EQ(xy, (std::vector<std::pair<double, double>>{{0, 300}, {0, 0}, {10, 0}, {10, 300}}));
+    Geometria g = CARGEO(canal, 1.0);
+    EXPECT_NEAR(g.Area, 10, 1e-12);
+    EXPECT_NEAR(g.Perimetro, 12, 1e-12);
+}

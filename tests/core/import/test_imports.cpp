@@ -128,12 +128,15 @@ TEST_F(Importacao, OnlyTheCodeLineEmptiesTheStation) {
     EXPECT_TRUE(pontos(id).empty());
 }
 
-TEST_F(Importacao, SecReplacesHidroPointsInFileOrder) {
+TEST_F(Importacao, SecReplacesHidroPointsStoredInDistanceOrder) {
     int64_t id = estacaoComDados(321);
-    auto r = ImportaDadosSEC(dm, arquivo("s.sec", "321\n0 520\n12.5 80.5\n5 -10\n"), semHooks);
-    EXPECT_EQ(r.inseridos, 3);
+    // a survey written out of order, with a vertical bank at 12.5 m (top first)
+    auto r = ImportaDadosSEC(dm, arquivo("s.sec", "321\n0 520\n12.5 80.5\n5 -10\n12.5 300\n"),
+                             semHooks);
+    EXPECT_EQ(r.inseridos, 4);
     double e = static_cast<double>(id);
-    EXPECT_EQ(pontos(id), (std::vector<LinhaPonto>{{e, 0, 520, -1}, {e, 12.5, 80.5, -1}, {e, 5, -10, -1}}));
+    EXPECT_EQ(pontos(id), (std::vector<LinhaPonto>{
+                              {e, 0, 520, -1}, {e, 5, -10, -1}, {e, 12.5, 80.5, -1}, {e, 12.5, 300, -1}}));
     EXPECT_EQ(medidas(id).size(), 3u);
 }
 

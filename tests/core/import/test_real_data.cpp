@@ -5,6 +5,7 @@
 // the repeated gaugings are left out).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -133,6 +134,10 @@ TEST(DadosReais, JacareiGaugingsAndSection) {
     test::writeFile(dir / "s.sec", sec);
     EXPECT_EQ(import::ImportaDadosSEC(dm, (dir / "s.sec").string(), {}).inseridos,
               static_cast<long>(pts.size()));
+    // the survey lists some verticals out of distance order: stored sorted,
+    // verticals at one distance in the file's order
+    std::stable_sort(pts.begin(), pts.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     auto pontos = dm.qu_ponto1(id);
     ASSERT_EQ(pontos.size(), pts.size());
     for (size_t i = 0; i < pts.size(); ++i) {

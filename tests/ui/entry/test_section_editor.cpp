@@ -1,6 +1,7 @@
 // The cross-section windows on a small database: the editor on the analysis
 // screen's page with its merged menu, the point dialog's insert loop and its
-// refusals, editing that keeps the distance, deletion, clearing that touches
+// refusals, points kept in distance order, editing that moves a point to a
+// corrected distance, deletion, clearing that touches
 // only the current station, the read-only profile window opened from the
 // criteria dialog, and the editor shown modally from the station bank.
 #include <QAction>
@@ -105,7 +106,7 @@ private slots:
     void pageHostsTheEditorAndMergesItsMenu();
     void emptyStationAndStationWithOnePoint();
     void insertLoopStoresPointsOneAfterAnother();
-    void editKeepsTheDistance();
+    void editCorrectsTheDistanceAndThePointMovesInTheList();
     void deleteAsksFirstAndLeavesAVanishedPointAlone();
     void clearTouchesOnlyTheCurrentStation();
     void criteriaDialogShowsTheProfileWindow();
@@ -216,7 +217,7 @@ void TestSectionEditor::insertLoopStoresPointsOneAfterAnother() {
     test::quandoDialogo<TDigitarPontoSecao>([&](TDigitarPontoSecao* d) {
         v.titulo = d->windowTitle();
         v.xHabilitado = d->EditX->isEnabled();
-        // out of distance order on purpose: drawn as entered
+        // out of distance order on purpose: listed and drawn by distance
         const char* pontos[][2] = {{"0", "250"}, {"20", "240.5"}, {"10", "30"}};
         for (auto& p : pontos) {
             d->EditX->setText(num(p[0]));
@@ -256,42 +257,46 @@ void TestSectionEditor::insertLoopStoresPointsOneAfterAnother() {
     QVERIFY(v.abertoAposErros);
 
     auto salvos = app().dm.qu_ponto1(idVazia);
-    QCOMPARE(xy(salvos), (std::vector<std::pair<double, double>>{{0, 250}, {20, 240.5}, {10, 30}}));
+    QCOMPARE(xy(salvos), (std::vector<std::pair<double, double>>{{0, 250}, {10, 30}, {20, 240.5}}));
     QCOMPARE(editor->DBGrid1->rowCount(), 3);
-    // joined in the order of entry
+    QCOMPARE(editor->DBGrid1->item(1, 0)->text(), fmtNumber(10, 2));
+    // joined in distance order
     const auto& itens = editor->DesenhoSecao->model().items();
     QCOMPARE(itens.size(), size_t(3));
-    QCOMPARE(itens[1].x, 20.0);
-    QCOMPARE(itens[2].x, 10.0);
+    QCOMPARE(itens[1].x, 10.0);
+    QCOMPARE(itens[2].x, 20.0);
     // the analysis of the station sees the new section at once
     QCOMPARE(tela->analise().PontosSecao.size(), size_t(3));
     QVERIFY(editor->omAlterarPonto->isEnabled());
 }
 
-void TestSectionEditor::editKeepsTheDistance() {
+void TestSectionEditor::editCorrectsTheDistanceAndThePointMovesInTheList() {
     abrirSecao(kCodigoVazia);
     int r = linhaDoX(editor, 20);
     QVERIFY(r >= 0);
     editor->DBGrid1->selectRow(r);
     int64_t id = editor->pontoAtual()->IdPonto;
     QString x, cota;
-    bool xHabilitado = true;
+    bool xHabilitado = false;
     test::quandoDialogo<TDigitarPontoSecao>([&](TDigitarPontoSecao* d) {
         x = d->EditX->text();
         cota = d->EditCota->text();
         xHabilitado = d->EditX->isEnabled();
-        d->EditX->setText("99"); // ignored: the distance cannot change
+        d->EditX->setText(num("5.5")); // typed 20 by mistake: it belongs before 10
         d->EditCota->setText(num("245.75"));
         d->bo_Ok->click();
     });
     emit editor->DBGrid1->cellDoubleClicked(r, 0);
     QCOMPARE(x, num("20.00"));
     QCOMPARE(cota, num("240.50"));
-    QVERIFY(!xHabilitado);
+    QVERIFY(xHabilitado);
     auto salvos = app().dm.qu_ponto1(idVazia);
-    QCOMPARE(xy(salvos), (std::vector<std::pair<double, double>>{{0, 250}, {20, 245.75}, {10, 30}}));
+    QCOMPARE(xy(salvos), (std::vector<std::pair<double, double>>{{0, 250}, {5.5, 245.75}, {10, 30}}));
+    // the same point stays current on its new row
     QCOMPARE(editor->pontoAtual()->IdPonto, id);
-    QCOMPARE(editor->DBGrid1->item(r, 1)->text(), fmtNumber(245.75, 2));
+    QCOMPARE(editor->DBGrid1->currentRow(), 1);
+    QCOMPARE(editor->DBGrid1->item(1, 1)->text(), fmtNumber(245.75, 2));
+    QCOMPARE(tela->analise().PontosSecao[1].X, 5.5);
 }
 
 void TestSectionEditor::deleteAsksFirstAndLeavesAVanishedPointAlone() {
@@ -307,7 +312,7 @@ void TestSectionEditor::deleteAsksFirstAndLeavesAVanishedPointAlone() {
     test::responderMensagem(nullptr, QMessageBox::Yes);
     editor->omDeletarPonto->trigger();
     QCOMPARE(xy(app().dm.qu_ponto1(idVazia)),
-             (std::vector<std::pair<double, double>>{{0, 250}, {20, 245.75}}));
+             (std::vector<std::pair<double, double>>{{0, 250}, {5.5, 245.75}}));
     QCOMPARE(editor->DBGrid1->rowCount(), 2);
     QCOMPARE(tela->analise().PontosSecao.size(), size_t(2));
 
@@ -317,7 +322,7 @@ void TestSectionEditor::deleteAsksFirstAndLeavesAVanishedPointAlone() {
     test::responderMensagem(nullptr, QMessageBox::Yes);
     editor->omDeletarPonto->trigger();
     QCOMPARE(xy(app().dm.qu_ponto1(idVazia)),
-             (std::vector<std::pair<double, double>>{{20, 245.75}}));
+             (std::vector<std::pair<double, double>>{{5.5, 245.75}}));
     QCOMPARE(editor->DBGrid1->rowCount(), 1);
 }
 

@@ -48,8 +48,8 @@ class TestStations : public QObject {
 private slots:
     void initTestCase();
     void menuRefusesAnExistingCodeBeforeTheStationDialog();
-    void toolbarChecksRiverAndCodeAndRefusesADuplicateWhenPosting();
-    void editKeepsTheCodeAndCountsTheStoredRiverAsChosen();
+    void toolbarChecksCodeAndRefusesADuplicateWhenPosting();
+    void editShowsTheStoredRiverAndKeepsItUntouched();
     void deleteAskedNoChangesNothingYesRemovesEverythingMeasured();
     void pickingAStationPositionsItAndTheSameRowDoesNotReload();
     void stationBankShowsCountsAndOpensTheMeasurementList();
@@ -113,8 +113,9 @@ void TestStations::menuRefusesAnExistingCodeBeforeTheStationDialog() {
     QVERIFY(nova);
     QCOMPARE(nova->Descricao, std::string("Nova do menu"));
     QCOMPARE(nova->Rio, std::optional<double>(56));
-    // this path does not refresh the list
-    QCOMPARE(TSelecionarEstacao::instance()->lstEstacao->topLevelItemCount(), linhasAntes);
+    // the new station is listed at once
+    QCOMPARE(TSelecionarEstacao::instance()->lstEstacao->topLevelItemCount(), linhasAntes + 1);
+    QVERIFY(linhaDoCodigo(200));
 
     // cancelling the code dialog creates nothing
     int antes = contarEstacoes();
@@ -127,19 +128,18 @@ void TestStations::menuRefusesAnExistingCodeBeforeTheStationDialog() {
     QCOMPARE(TDigitarCodigoEstacao::instance()->edCodigo->text(), QString("0"));
 }
 
-void TestStations::toolbarChecksRiverAndCodeAndRefusesADuplicateWhenPosting() {
+void TestStations::toolbarChecksCodeAndRefusesADuplicateWhenPosting() {
     int antes = contarEstacoes();
-    test::Mensagem semRio, semCodigo, duplicado, codigoRuim;
+    test::Mensagem semCodigo, duplicado, codigoRuim;
     bool abertoAposDuplicado = false;
     test::quandoDialogo<TDigitarEstacao>([&](TDigitarEstacao* d) {
         QVERIFY(!d->EditEstacao->isReadOnly());
-        QCOMPARE(d->cboRio->currentIndex(), -1);
-        // the river list is ordered by name
-        QCOMPARE(d->cboRio->itemText(0), QString("Rio Abaeté"));
+        // no river by default, then the rivers ordered by name
+        QCOMPARE(d->cboRio->currentIndex(), 0);
+        QCOMPARE(d->cboRio->itemText(0), QString("sem rio definido"));
+        QCOMPARE(d->cboRio->itemText(1), QString("Rio Abaeté"));
         d->EditDescricao->setText("Barra");
-        test::responderMensagem(&semRio, QMessageBox::Ok);
-        d->bo_Ok->click();
-        d->cboRio->setCurrentIndex(1);
+        d->cboRio->setCurrentIndex(2);
         test::responderMensagem(&semCodigo, QMessageBox::Ok);
         d->bo_Ok->click(); // the code was never typed and is 0
         d->EditEstacao->setText("12a");
@@ -154,8 +154,6 @@ void TestStations::toolbarChecksRiverAndCodeAndRefusesADuplicateWhenPosting() {
         d->bo_Ok->click();
     });
     w->BitBtn1->click();
-    QCOMPARE(semRio.text, QString("Deve ser selecionado algum rio para a estação"));
-    QCOMPARE(semRio.caption, QString("Erro!"));
     QCOMPARE(semCodigo.text, QString("Deve ser escolhido algum código para a estação!"));
     QCOMPARE(semCodigo.caption, QString("Erro!"));
     QCOMPARE(codigoRuim.text,
@@ -183,7 +181,7 @@ void TestStations::toolbarChecksRiverAndCodeAndRefusesADuplicateWhenPosting() {
     QVERIFY(!app().dm.estacaoPorCodigo(301));
 }
 
-void TestStations::editKeepsTheCodeAndCountsTheStoredRiverAsChosen() {
+void TestStations::editShowsTheStoredRiverAndKeepsItUntouched() {
     auto lista = TSelecionarEstacao::instance();
     lista->reabrir();
     QVERIFY(lista->selecionar(idEst100));
@@ -196,8 +194,9 @@ void TestStations::editKeepsTheCodeAndCountsTheStoredRiverAsChosen() {
         d->bo_Ok->click(); // no river touched: the stored one counts
     });
     botaoEditarEstacao(w)->click();
-    QVERIFY(somenteLeitura);
+    QVERIFY(!somenteLeitura); // the main window's edit may correct the code too
     QCOMPARE(rioMostrado, QString("Rio Doce"));
+    QCOMPARE(app().dm.estacaoPorId(idEst100)->Rio, std::optional<double>(56));
     auto e = app().dm.estacaoPorId(idEst100);
     QCOMPARE(e->Descricao, std::string("Cachoeira Grande"));
     QCOMPARE(e->Codigo, int64_t(100));
@@ -281,10 +280,10 @@ void TestStations::pickingAStationPositionsItAndTheSameRowDoesNotReload() {
             dm.insertMedida(m);
         }
     lista->reabrir();
-    // a station without a river is listed with an empty river name
+    // a station without a river says so in the list
     auto it700 = linhaDoCodigo(700);
     QVERIFY(it700);
-    QCOMPARE(it700->text(2), QString());
+    QCOMPARE(it700->text(2), QString("sem rio definido"));
     // the cross-section picture differs from the plain one
     auto it50 = linhaDoCodigo(50);
     QVERIFY(it700->icon(0).pixmap(16).toImage() != it50->icon(0).pixmap(16).toImage());

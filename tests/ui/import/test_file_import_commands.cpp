@@ -53,7 +53,7 @@ void TestFileImportCommands::unknownCodeAsksForTheStationThenReportsTheCount() {
             QCOMPARE(d->windowTitle(), QString("Inserir nova estação"));
             QCOMPARE(d->EditEstacao->text(), QString("4242"));
             QCOMPARE(d->EditDescricao->text(), QString("Estação código 4242"));
-            d->cboRio->setCurrentIndex(0);
+            d->cboRio->setCurrentIndex(1);
             d->bo_Ok->click();
             test::quandoModal([](QWidget* mm) {
                 auto box = qobject_cast<QMessageBox*>(mm);

@@ -14,7 +14,9 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QComboBox>
+#include <QInputDialog>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QTabWidget>
@@ -29,6 +31,7 @@
 #include "ui/curves/TfrmDadosEstacao.h"
 #include "ui/entry/TControleEstacao.h"
 #include "ui/entry/TDigitarEstacao.h"
+#include "ui/entry/TDigitarRios.h"
 #include "ui/entry/TSelecionarEstacao.h"
 #include "ui/fitting/TfrmParmsCurva.h"
 #include "ui/import/TImportacaoHidroLote.h"
@@ -133,6 +136,25 @@ private slots:
         s.vertical(503, 0, 50).vertical(503, 8, 40);
         s.vertical(504, 0, 52).vertical(504, 4, 30).vertical(504, 8, 41);
         hidro = s.build(dir);
+    }
+
+    void riosCriadosNoMenuEditar() {
+        TInicialLite w;
+        QVERIFY(w.Rios2->isEnabled());
+        const size_t antes = app().dm.qu_rio1().size();
+        QStringList listados;
+        test::quandoDialogo<TDigitarRios>([&](TDigitarRios* d) {
+            test::quandoDialogo<QInputDialog>([](QInputDialog* i) {
+                i->setTextValue("Ribeirão Lite");
+                i->accept();
+            });
+            d->bo_Novo->click();
+            for (int i = 0; i < d->lstRios->count(); ++i) listados << d->lstRios->item(i)->text();
+            d->bo_Fechar->click();
+        });
+        w.Rios2->trigger();
+        QVERIFY(listados.contains("Ribeirão Lite"));
+        QCOMPARE(app().dm.qu_rio1().size(), antes + 1);
     }
 
     void comandosHabilitadosEPickerCancelado() {
@@ -632,7 +654,7 @@ private slots:
                     o->chkBruto->setChecked(true);
                     o->bo_Ok->click();
                 });
-                e->cboRio->setCurrentIndex(0);
+                e->cboRio->setCurrentIndex(1);
                 e->bo_Ok->click();
             });
             marcarTres(d);

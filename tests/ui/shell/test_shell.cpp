@@ -63,6 +63,8 @@ void TestShell::menuTreeHasTheExactCaptions() {
         "&Arquivo > &Editar",
         "&Arquivo > &Editar > &Criar estação",
         "&Arquivo > &Editar > &Resumo de medições",
+        "&Arquivo > &Editar > E&ditar estação",
+        "&Arquivo > &Editar > R&ios",
         "&Arquivo > &Editar > -",
         "&Arquivo > &Editar > Localização de dados",
         "&Arquivo > -",

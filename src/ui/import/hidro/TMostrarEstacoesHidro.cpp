@@ -470,7 +470,7 @@ void conectarComandosHidro(TInicial* w) {
         cmd.filtro = filtroDialogo(h::kFiltroMedicoes);
         cmd.caption = QStringLiteral("Resumo de medições (.MDB)");
         cmd.importar = ImportaDadosMDB;
-        cmd.depois = [w] { w->recarregarEstacoes(); };
+        cmd.depois = [w] { w->dadosAlterados(); };
         w->executarImportacao(cmd);
     });
     QObject::connect(w->Hidromdb2, &QAction::triggered, w, [w] {
@@ -479,6 +479,7 @@ void conectarComandosHidro(TInicial* w) {
         cmd.filtro = filtroDialogo(h::kFiltroSecao);
         cmd.caption = QStringLiteral("Seção transversal (.MDB)");
         cmd.importar = ImportaDadosSecaoMDB;
+        cmd.depois = [w] { w->dadosAlterados(); };
         w->executarImportacao(cmd);
     });
     QObject::connect(w->TabeladeriosHidro1, &QAction::triggered, w, [w] {
@@ -488,6 +489,7 @@ void conectarComandosHidro(TInicial* w) {
         cmd.importar = [w](const QString& arquivo, const std::function<void(int)>&) {
             ImportaDadosRio(w, arquivo);
         };
+        cmd.depois = [w] { w->dadosAlterados(); }; // river names in the list
         w->executarImportacao(cmd);
     });
 }
