@@ -50,6 +50,10 @@ private slots:
         auto d = test::sharedDir();
         if (d && std::filesystem::exists(*d / "tools" / "hidro_fixture.mdb"))
             fixture = (*d / "tools" / "hidro_fixture.mdb").string();
+        // The main window refreshes itself after an import, failed or not:
+        // it must find its data folder without asking.
+        app().configFile = QString::fromStdString((dir / "analyst.INI").string());
+        app().dataOverride = QString::fromStdString(dir.path().string());
         app().dm.open(dir.path());
     }
     void cleanup() { TMostrarEstacoesHidro::instance()->hide(); }
