@@ -21,13 +21,18 @@ TempDir::~TempDir() {
 }
 
 std::optional<std::filesystem::path> sharedDir() {
+    // Set, the variable wins even when it names no folder: that is how a run
+    // without the shared data is made on a machine that has it.
     if (const char* env = std::getenv("TARVO_SHARED_DIR"); env && *env) {
         if (std::filesystem::is_directory(env)) return std::filesystem::path(env);
+        return std::nullopt;
     }
     std::filesystem::path p = TARVO_SHARED_DIR;
     if (std::filesystem::is_directory(p)) return p;
     return std::nullopt;
 }
+
+std::filesystem::path testsDir() { return TARVO_TESTS_DIR; }
 
 std::filesystem::path tarvoTool() { return std::filesystem::path(TARVO_TOOL_DIR) / "tarvo"; }
 

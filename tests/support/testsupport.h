@@ -21,7 +21,10 @@ private:
 };
 
 // The folder of shared real data and tools beside the clone, when present.
+// TARVO_SHARED_DIR overrides it; naming a missing folder hides it.
 std::optional<std::filesystem::path> sharedDir();
+// The tests/ folder of the sources (helpers written in Python live there).
+std::filesystem::path testsDir();
 // The built command-line tool.
 std::filesystem::path tarvoTool();
 // Whole file as bytes.

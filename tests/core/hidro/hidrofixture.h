@@ -1,7 +1,10 @@
 #pragma once
 // Builds small databases in the Hidro schema for the tests, through the
-// shared .mdb writer (python3 make_mdb.py). Values are JSON literals.
+// Jet 4 writer of the tests (python3 tests/support/jet4.py). Values are JSON
+// literals.
 // Usable from GoogleTest and QtTest programs alike (no test framework here).
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -15,19 +18,20 @@
 
 namespace tarvo::test {
 
-// Path of the shared .mdb writer, when present.
-inline std::optional<std::filesystem::path> makeMdb() {
-    auto d = sharedDir();
-    if (!d) return std::nullopt;
-    auto p = *d / "tools" / "make_mdb.py";
-    if (!std::filesystem::exists(p)) return std::nullopt;
-    if (runCommand("python3 -c 'import json' 2>/dev/null") != 0) return std::nullopt;
-    return p;
-}
+// Our own Jet 4 writer (tests/support/jet4.py).
+inline std::filesystem::path escritorJet() { return testsDir() / "support" / "jet4.py"; }
 
-// For GoogleTest programs.
-#define SKIP_WITHOUT_MAKE_MDB()                                                   \
-    if (!::tarvo::test::makeMdb()) GTEST_SKIP() << "make_mdb.py or python3 absent"
+// Page of the table definition (type 0x02) declaring `linhas` rows, in the
+// bytes of a file written by jet4.py (4096-byte pages; the declared row count
+// at offset 16). For tests that damage a table on purpose.
+inline size_t paginaDefinicaoJet(const std::string& b, uint32_t linhas) {
+    for (size_t p = 1; (p + 1) * 4096 <= b.size(); ++p) {
+        uint32_t n;
+        std::memcpy(&n, b.data() + p * 4096 + 16, 4);
+        if (b[p * 4096] == 0x02 && n == linhas) return p;
+    }
+    throw std::runtime_error("no table definition with that row count");
+}
 
 inline std::string q(const std::string& s) {
     std::string r = "\"";
@@ -211,10 +215,10 @@ public:
         auto out = cacheDir / (std::to_string(cache.size()) + nome);
         writeFile(spec, texto);
         std::string saida;
-        int rc = runCommand("python3 '" + makeMdb()->string() + "' '" + spec.string() + "' '" +
+        int rc = runCommand("python3 '" + escritorJet().string() + "' '" + spec.string() + "' '" +
                                 out.string() + "' 2>&1",
                             &saida);
-        if (rc != 0) throw std::runtime_error("make_mdb.py: " + saida);
+        if (rc != 0) throw std::runtime_error("jet4.py: " + saida);
         cache[texto] = out;
         return out;
     }

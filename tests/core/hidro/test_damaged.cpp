@@ -28,11 +28,8 @@ uint32_t le32(const std::string& b, size_t o) {
 }
 void poe32(std::string& b, size_t o, uint32_t v) { std::memcpy(b.data() + o, &v, 4); }
 
-// The page of the table definition declaring `linhas` rows (offset 16).
 size_t paginaDefinicao(const std::string& b, uint32_t linhas) {
-    for (size_t p = 1; p * kPagina < b.size(); ++p)
-        if (b[p * kPagina] == 0x02 && le32(b, p * kPagina + 16) == linhas) return p;
-    throw std::runtime_error("no table definition with that row count");
+    return tarvo::test::paginaDefinicaoJet(b, linhas);
 }
 
 // The data pages of the table defined on page `tdef`.
@@ -66,7 +63,6 @@ HidroSpec specGrande() {
 } // namespace
 
 TEST(HidroDanificado, RecusadoComONomeDaTabela) {
-    SKIP_WITHOUT_MAKE_MDB();
     TempDir tmp;
     const std::string bom = tarvo::test::readFile(specGrande().build(tmp));
     {
@@ -138,4 +134,100 @@ TEST(HidroDanificado, RecusadoComONomeDaTabela) {
     EXPECT_THROW(ImportaDadosRio(dm, arq.string()), Error);
     EXPECT_EQ(dm.rioPorId(9000)->Nome, "NOME LOCAL");
     EXPECT_EQ(dm.qu_rio1().size(), 1u);
+}
+
+// The commands of `tarvo hidro` on damaged copies of a sound file: each one
+// ends with status 1 and says the file is damaged (never a crash, never a
+// partial import). The damage is that of the files seen in the field: a usage
+// map that points nowhere, a page of another kind, a table of row offsets
+// that leaves the page, a declared row count that the pages do not hold, a
+// copy cut short.
+TEST(HidroDanificado, ComandosTerminamComStatus1) {
+    TempDir tmp;
+    const auto sao = specGrande().build(tmp);
+    const std::string bom = tarvo::test::readFile(sao);
+    const size_t medicoes = paginaDefinicao(bom, 300), verticais = paginaDefinicao(bom, 40);
+    const auto pags = paginasDados(bom, medicoes);
+    ASSERT_GE(pags.size(), 3u);
+    auto poe16 = [](std::string& b, size_t o, uint16_t v) { std::memcpy(b.data() + o, &v, 2); };
+
+    struct Caso {
+        const char* nome;
+        std::function<void(std::string&)> estraga;
+        const char* texto;  // what the message says of the damage
+    };
+    const Caso casos[] = {
+        {"mapa numa linha inexistente", [&](std::string& b) { b[verticais * kPagina + 55] = char(0xf0); },
+         "(tabela PerfilTransversalVert: o mapa de páginas (página 1, linha 240) não existe)"},
+        {"mapa de páginas livres numa linha inexistente",
+         [&](std::string& b) { b[medicoes * kPagina + 59] = char(0xf0); },
+         "(tabela ResumoDescarga: o mapa de páginas (página 1, linha 240) não existe)"},
+        {"mapa de tipo desconhecido", [&](std::string& b) { b[inicioMapa(b, medicoes)] = 7; },
+         "é de tipo desconhecido (7)"},
+        {"mapa com páginas além do fim",
+         [&](std::string& b) {
+             size_t m = inicioMapa(b, medicoes);
+             b[m] = 1;
+             poe32(b, m + 1, 0x7fffffff);
+         },
+         "aponta para fora do arquivo (página 2147483647)"},
+        {"página de dados de outro tipo", [&](std::string& b) { b[pags[0] * kPagina] = 0x04; },
+         "(tabela ResumoDescarga: 300 linhas declaradas, "},
+        {"definição de outro tipo", [&](std::string& b) { b[verticais * kPagina] = 0x01; },
+         "(tabela PerfilTransversalVert: a definição da tabela (página"},
+        {"deslocamento de linha fora da página",
+         [&](std::string& b) { poe16(b, pags[1] * kPagina + 14 + 2 * 3, 0x1ff0); },
+         "tem a linha 4 fora da página (posição 8176)"},
+        {"contagem de linhas da página enorme",
+         [&](std::string& b) { poe16(b, pags[1] * kPagina + 12, 0x7fff); },
+         "declara 32767 linhas, mais do que cabem nela"},
+        {"linhas declaradas a mais", [&](std::string& b) { poe32(b, medicoes * kPagina + 16, 301); },
+         "(tabela ResumoDescarga: 301 linhas declaradas, 300 lidas)"},
+        {"linhas declaradas a menos", [&](std::string& b) { poe32(b, medicoes * kPagina + 16, 299); },
+         "(tabela ResumoDescarga: 299 linhas declaradas, 300 lidas)"},
+        {"arquivo cortado no meio de uma página",
+         [&](std::string& b) { b.resize(pags[1] * kPagina + 100); }, "está danificado (tabela "},
+        {"arquivo cortado entre páginas", [&](std::string& b) { b.resize(b.size() - kPagina); },
+         "está danificado (tabela "},
+    };
+    const std::string tool = tarvo::test::tarvoTool().string();
+    for (auto& c : casos) {
+        std::string b = bom;
+        c.estraga(b);
+        ASSERT_NE(b, bom) << c.nome;
+        auto arq = tmp / (std::string(c.nome) + ".mdb");
+        tarvo::test::writeFile(arq, b);
+        TempDir dados;
+        const std::string a = "'" + arq.string() + "'", d = " --data '" + dados.path().string() + "'";
+        std::string out;
+        ASSERT_EQ(tarvo::test::runCommand("'" + tool + "' init '" + dados.path().string() + "'", &out), 0);
+        for (const std::string& args :
+             {"hidro stations " + a,
+              "hidro import-measurements " + a + d +
+                  " --station 100 --situation Novo --consistency Bruto",
+              "hidro import-profile " + a + d + " --station 100 --survey 1 --level 2",
+              "hidro import-rivers " + a + d}) {
+            out.clear();
+            const int rc = tarvo::test::runTarvo(args, &out);
+            EXPECT_EQ(rc, 1) << c.nome << ": " << args << "\n" << out;
+            EXPECT_NE(out.find("O arquivo \"" + arq.string() + "\" está danificado"),
+                      std::string::npos)
+                << c.nome << ": " << args << "\n" << out;
+            EXPECT_NE(out.find(c.texto), std::string::npos) << c.nome << ": " << args << "\n" << out;
+        }
+        // nothing reached the local database
+        out.clear();
+        ASSERT_EQ(tarvo::test::runTarvo("stations" + d + " --json", &out), 0) << out;
+        EXPECT_EQ(out.find("100"), std::string::npos) << c.nome << "\n" << out;
+    }
+    // The sound file goes through the same commands.
+    TempDir dados;
+    std::string out;
+    ASSERT_EQ(tarvo::test::runCommand("'" + tool + "' init '" + dados.path().string() + "'", &out), 0);
+    ASSERT_EQ(tarvo::test::runTarvo("hidro import-measurements '" + sao.string() + "' --data '" +
+                                        dados.path().string() +
+                                        "' --station 100 --situation Novo --consistency Bruto",
+                                    &out),
+              0)
+        << out;
 }

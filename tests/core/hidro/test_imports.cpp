@@ -110,7 +110,6 @@ struct Local {
 } // namespace
 
 TEST(HidroImportacao, MedicoesSubstituemAsDaEstacao) {
-    SKIP_WITHOUT_MAKE_MDB();
     TempDir tmp;
     auto h = ArquivoHidro::abrir(spec().build(tmp).string());
     Local l;
@@ -156,7 +155,6 @@ TEST(HidroImportacao, MedicoesSubstituemAsDaEstacao) {
 }
 
 TEST(HidroImportacao, EstacaoERioCriados) {
-    SKIP_WITHOUT_MAKE_MDB();
     TempDir tmp;
     auto h = ArquivoHidro::abrir(spec().build(tmp).string());
     Local l;
@@ -186,7 +184,6 @@ TEST(HidroImportacao, EstacaoERioCriados) {
 }
 
 TEST(HidroImportacao, GrupoVazio) {
-    SKIP_WITHOUT_MAKE_MDB();
     TempDir tmp;
     auto h = ArquivoHidro::abrir(spec().build(tmp).string());
     Local l;
@@ -205,7 +202,6 @@ TEST(HidroImportacao, GrupoVazio) {
 }
 
 TEST(HidroImportacao, NumerosRepetidosEFaltasSeguemOPlano) {
-    SKIP_WITHOUT_MAKE_MDB();
     TempDir tmp;
     auto h = ArquivoHidro::abrir(spec().build(tmp).string());
     for (bool estacaoExiste : {true, false}) {
@@ -253,7 +249,6 @@ TEST(HidroImportacao, NumerosRepetidosEFaltasSeguemOPlano) {
 
 // Rows without stage or discharge stay absent when read: never 0.
 TEST(HidroImportacao, CotaEVazaoNulasNaoViramZero) {
-    SKIP_WITHOUT_MAKE_MDB();
     TempDir tmp;
     auto h = ArquivoHidro::abrir(spec().build(tmp).string());
     auto m = h.ado_medicaoHidro(300, 0, 1, 1);
@@ -268,7 +263,6 @@ TEST(HidroImportacao, CotaEVazaoNulasNaoViramZero) {
 }
 
 TEST(HidroImportacao, PerfilSubstituiOsPontos) {
-    SKIP_WITHOUT_MAKE_MDB();
     TempDir tmp;
     auto h = ArquivoHidro::abrir(spec().build(tmp).string());
     Local l;
@@ -386,7 +380,6 @@ TEST(HidroImportacao, EscolhaDoLevantamento) {
 // the copy is refused, naming the survey and its record, and nothing changes
 // (no point stored as 0, none left out, no station created).
 TEST(HidroImportacao, VerticalSemDistanciaOuCota) {
-    SKIP_WITHOUT_MAKE_MDB();
     TempDir tmp;
     HidroSpec s = spec();
     using P = HidroSpec::Perf;
@@ -426,7 +419,6 @@ TEST(HidroImportacao, VerticalSemDistanciaOuCota) {
 }
 
 TEST(HidroImportacao, PerfilSemVerticaisOuEstacaoSemPerfis) {
-    SKIP_WITHOUT_MAKE_MDB();
     TempDir tmp;
     auto h = ArquivoHidro::abrir(spec().build(tmp).string());
     Local l;
@@ -452,7 +444,6 @@ TEST(HidroImportacao, PerfilSemVerticaisOuEstacaoSemPerfis) {
 }
 
 TEST(HidroImportacao, TabelaDeRios) {
-    SKIP_WITHOUT_MAKE_MDB();
     TempDir tmp;
     auto arq = spec().build(tmp);
     Local l;
@@ -478,7 +469,6 @@ TEST(HidroImportacao, TabelaDeRios) {
 }
 
 TEST(HidroImportacao, LinhaDeComando) {
-    SKIP_WITHOUT_MAKE_MDB();
     TempDir tmp;
     auto arq = spec().build(tmp).string();
     auto tool = tarvo::test::tarvoTool().string();
@@ -538,7 +528,6 @@ TEST(HidroImportacao, LinhaDeComando) {
 // The station request of the other build's batch: giving up changes nothing,
 // and a station made by the request goes away with a refused copy.
 TEST(HidroImportacao, PedidoDeEstacao) {
-    SKIP_WITHOUT_MAKE_MDB();
     TempDir tmp;
     auto h = ArquivoHidro::abrir(spec().build(tmp).string());
     Local l;

@@ -194,7 +194,6 @@ TEST_P(JetLocale, Jet4Datas) {
 
 // A file written here with the extremes of every kind of value.
 TEST_P(JetLocale, ValoresExtremos) {
-    SKIP_WITHOUT_MAKE_MDB();
     TempDir dir;
     tarvo::test::HidroSpec s;
     s.tabelas.clear();

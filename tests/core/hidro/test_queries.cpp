@@ -72,7 +72,6 @@ HidroSpec specPerfis() {
 } // namespace
 
 TEST(HidroConsultas, EstacoesOferecidasEContagens) {
-    SKIP_WITHOUT_MAKE_MDB();
     TempDir dir;
     auto h = ArquivoHidro::abrir(specPerfis().build(dir).string());
     auto est = h.ado_estacaoHidro();
@@ -102,7 +101,6 @@ TEST(HidroConsultas, EstacoesOferecidasEContagens) {
 }
 
 TEST(HidroConsultas, GruposDaEstacao) {
-    SKIP_WITHOUT_MAKE_MDB();
     TempDir dir;
     auto h = ArquivoHidro::abrir(specGrupos().build(dir).string());
     auto t = h.ado_totalMedicoes(100);
@@ -127,7 +125,6 @@ TEST(HidroConsultas, GruposDaEstacao) {
 }
 
 TEST(HidroConsultas, MedicoesDoGrupo) {
-    SKIP_WITHOUT_MAKE_MDB();
     TempDir dir;
     auto h = ArquivoHidro::abrir(specGrupos().build(dir).string());
     auto numeros = [&](Situacao s, Consistencia c) {
@@ -173,7 +170,6 @@ TEST(HidroConsultas, ParametrosDosGrupos) {
 }
 
 TEST(HidroConsultas, PerfisESecao) {
-    SKIP_WITHOUT_MAKE_MDB();
     TempDir dir;
     auto h = ArquivoHidro::abrir(specPerfis().build(dir).string());
     auto perfis = h.ado_perfisHidro(100);
@@ -219,7 +215,6 @@ TEST(HidroConsultas, PerfisESecao) {
 }
 
 TEST(HidroConsultas, NomesSemDistincaoDeCaixa) {
-    SKIP_WITHOUT_MAKE_MDB();
     TempDir dir;
     HidroSpec s = specGrupos();
     s.tabela("Estacao").nome = "ESTACAO";
@@ -234,7 +229,6 @@ TEST(HidroConsultas, NomesSemDistincaoDeCaixa) {
 }
 
 TEST(HidroConsultas, ArquivoSemTabelaOuCampo) {
-    SKIP_WITHOUT_MAKE_MDB();
     TempDir dir;
     struct Caso {
         const char* nome;

@@ -1,5 +1,6 @@
-// The Hidro browser on the shared Hidro fixture: list filling, groups,
-// measurements, profiles and chart, and the messages of the two imports.
+// The Hidro browser on the shared Hidro fixture (list filling, groups,
+// measurements, profiles and chart) and on small files written here: a
+// damaged one, and the messages of the two imports.
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -46,15 +47,21 @@ class TestHidroBrowser : public QObject {
 
 private slots:
     void initTestCase() {
+        // The real fixture is shared data; the tests on files written here
+        // run without it.
         auto d = test::sharedDir();
-        if (!d || !std::filesystem::exists(*d / "tools" / "hidro_fixture.mdb"))
-            QSKIP("hidro_fixture.mdb absent");
-        fixture = (*d / "tools" / "hidro_fixture.mdb").string();
+        if (d && std::filesystem::exists(*d / "tools" / "hidro_fixture.mdb"))
+            fixture = (*d / "tools" / "hidro_fixture.mdb").string();
+        // The main window refreshes itself after an import, failed or not:
+        // it must find its data folder without asking.
+        app().configFile = QString::fromStdString((dir / "analyst.INI").string());
+        app().dataOverride = QString::fromStdString(dir.path().string());
         app().dm.open(dir.path());
     }
     void cleanup() { TMostrarEstacoesHidro::instance()->hide(); }
 
     void listasAoAbrirEAoEscolher() {
+        if (fixture.empty()) QSKIP("hidro_fixture.mdb absent");
         abrir(fixture);
         auto w = TMostrarEstacoesHidro::instance();
         QCOMPARE(w->windowTitle(), QString::fromStdString(fixture));
@@ -132,6 +139,7 @@ private slots:
     // Survey 3 of Jacareí (15/08/1997) exists raw and consisted: two rows,
     // each drawn and imported on its own (74 points, not 148).
     void umaLinhaPorLevantamento() {
+        if (fixture.empty()) QSKIP("hidro_fixture.mdb absent");
         abrir(fixture);
         auto w = TMostrarEstacoesHidro::instance();
         w->lstEstacoes->setCurrentItem(linha(w->lstEstacoes, "58110002"));
@@ -164,10 +172,17 @@ private slots:
     // A damaged file: the command shows why in a message box and opens no
     // browser.
     void arquivoDanificadoPeloMenu() {
-        auto d = test::sharedDir();
-        if (!d || !std::filesystem::exists(*d / "data" / "faults" / "mdb_damaged_usage_map.mdb"))
-            QSKIP("reproducer absent");
-        auto arq = *d / "data" / "faults" / "mdb_damaged_usage_map.mdb";
+        // The usage map of the verticals' table names a row its page does
+        // not have, as in the damaged files met in the field.
+        test::HidroSpec spec;
+        spec.rio(9000, "RIO DOCE").estacao(100, "PONTE ALTA", "9000");
+        spec.medicao(test::HidroSpec::Med{100, "1"});
+        spec.perfil(test::HidroSpec::Perf{7, 100, "1"});
+        for (int i = 0; i < 5; ++i) spec.vertical(7, i, 100 - i);
+        std::string b = test::readFile(spec.build(dir));
+        b[test::paginaDefinicaoJet(b, 5) * 4096 + 55] = char(0xf0);
+        auto arq = dir / "danificado.mdb";
+        test::writeFile(arq, b);
         auto w = TInicial::instance();
         test::escolherArquivo(arq);
         test::Mensagem m;
@@ -183,7 +198,6 @@ private slots:
 
     // On a small file built here, with a group that repeats a number.
     void mensagensDasImportacoes() {
-        if (!test::makeMdb()) QSKIP("make_mdb.py or python3 absent");
         test::HidroSpec spec;
         spec.rio(9000, "RIO DOCE");
         spec.estacao(100, "PONTE ALTA", "9000");

@@ -97,13 +97,11 @@ class TestLite : public QObject {
     Q_OBJECT
     test::TempDir dir;
     std::filesystem::path hidro;
-    bool temHidro = false;
 
 private slots:
     void initTestCase() {
         app().lite = true;
         app().dm.open(dir.path());
-        if (!test::makeMdb()) return;
         test::HidroSpec s;
         s.rio(10, "RIO A").estacao(1001, "POSTO UM", "10").estacao(1002, "POSTO DOIS", "10");
         s.estacao(1003, "POSTO TRES", "10").estacao(1004, "SEM RIO CONHECIDO", "99");
@@ -139,7 +137,6 @@ private slots:
         s.vertical(503, 0, 50).vertical(503, 8, 40);
         s.vertical(504, 0, 52).vertical(504, 4, 30).vertical(504, 8, 41);
         hidro = s.build(dir);
-        temHidro = true;
     }
 
     void riosCriadosNoMenuEditar() {
@@ -409,7 +406,6 @@ private slots:
         QTest::newRow("importados") << op(true, true, true, true, true) << QList<double>{4};
     }
     void consultaDeMedicoesPorOpcoes() {
-        if (!temHidro) QSKIP("make_mdb.py absent");
         QFETCH(OpcoesCarga, o);
         QFETCH(QList<double>, esperados);
         auto a = h::ArquivoHidro::abrir(hidro.string());
@@ -418,7 +414,6 @@ private slots:
     }
 
     void estacoesEPerfisDoLote() {
-        if (!temHidro) QSKIP("make_mdb.py absent");
         auto a = h::ArquivoHidro::abrir(hidro.string());
         auto e = estacoesLote(a);
         QCOMPARE(e.size(), size_t(5));
@@ -434,7 +429,6 @@ private slots:
     }
 
     void loteDeMedicoesParaNoCancelamento() {
-        if (!temHidro) QSKIP("make_mdb.py absent");
         int64_t um = novaEstacao(1001);
         medida(um, 99, 10, 1);
         auto salvo = passosLote();
@@ -472,7 +466,6 @@ private slots:
     }
 
     void loteSemRegistrosMantemAsMedicoes() {
-        if (!temHidro) QSKIP("make_mdb.py absent");
         auto um = app().dm.estacaoPorCodigo(1001);
         QVERIFY(um);
         auto antes = numerosLocais(um->IdEstacao);
@@ -492,7 +485,6 @@ private slots:
     }
 
     void loteDeSecoes() {
-        if (!temHidro) QSKIP("make_mdb.py absent");
         auto salvo = passosLote();
         int perfis = 0;
         passosLote().escolherEstacoes = [](TMostrarEstacoesHidroLote& d) {
@@ -527,7 +519,6 @@ private slots:
     // Two profiles share survey number and date: the picker tells them apart
     // by level and points, and the picked one alone is imported.
     void loteDeSecaoComLevantamentosIrmaos() {
-        if (!temHidro) QSKIP("make_mdb.py absent");
         auto salvo = passosLote();
         QStringList cabecalho, linhas;
         passosLote().escolherEstacoes = [](TMostrarEstacoesHidroLote& d) {
@@ -577,7 +568,6 @@ private slots:
     }
 
     void loteDeMedicoesPeloMenuComAsJanelas() {
-        if (!temHidro) QSKIP("make_mdb.py absent");
         auto um = app().dm.estacaoPorCodigo(1001);
         QVERIFY(um);
         TInicialLite w;
@@ -613,7 +603,6 @@ private slots:
     }
 
     void numeroRepetidoNoLotePassaPeloRelatorio() {
-        if (!temHidro) QSKIP("make_mdb.py absent");
         auto dois = app().dm.estacaoPorCodigo(1002);
         QVERIFY(dois);
         medida(dois->IdEstacao, 55, 10, 1);
@@ -655,7 +644,6 @@ private slots:
     }
 
     void tabelaDeRiosPeloMenu() {
-        if (!temHidro) QSKIP("make_mdb.py absent");
         TInicialLite w;
         test::escolherArquivo(hidro);
         test::Mensagem msg;
@@ -668,7 +656,6 @@ private slots:
     }
 
     void loteCriaEstacaoPeloDialogo() {
-        if (!temHidro) QSKIP("make_mdb.py absent");
         QVERIFY(!app().dm.estacaoPorCodigo(1003));
         TInicialLite w;
         auto marcarTres = [](TMostrarEstacoesHidroLote* d) {

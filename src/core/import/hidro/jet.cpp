@@ -122,7 +122,21 @@ public:
                        std::to_string(seguinte) + ")";
             seguinte = le32(cont, 4);
         }
-        return mapa(le32(pg, static_cast<size_t>(l_.mapaTdef)));
+        std::vector<uint32_t> paginasDaTabela;
+        if (auto f = mapa(le32(pg, static_cast<size_t>(l_.mapaTdef)), &paginasDaTabela); !f.empty())
+            return f;
+        // libmdb copies the map of pages with free space as well, though it
+        // only reads.
+        if (auto f = mapa(le32(pg, static_cast<size_t>(l_.mapaTdef) + 4), nullptr); !f.empty())
+            return f;
+        // The table's data pages: libmdb follows their row offsets as given.
+        std::vector<unsigned char> d;
+        for (uint32_t p : paginasDaTabela) {
+            if (!pagina(p, d) || d[0] != 0x01 || le32(d, 4) != tdef) continue;  // libmdb skips it
+            if (auto f = paginaDeDados(d); !f.empty())
+                return "a página de dados " + std::to_string(p) + " " + f;
+        }
+        return {};
     }
 
 private:
@@ -135,7 +149,27 @@ private:
         return in_.gcount() == static_cast<std::streamsize>(pg.size());
     }
 
-    std::string mapa(uint32_t ponteiro) {
+    // What is wrong with the row offsets of a data page, or an empty text.
+    std::string paginaDeDados(const std::vector<unsigned char>& b) const {
+        const size_t rco = static_cast<size_t>(l_.contagemDados);
+        const uint32_t linhas = le16(b, rco);
+        const size_t tabela = rco + 2 + 2 * static_cast<size_t>(linhas);
+        if (tabela > l_.pagina)
+            return "declara " + std::to_string(linhas) + " linhas, mais do que cabem nela";
+        // (Rows out of order libmdb passes over by itself; the count of the
+        // rows read against the count declared shows them.)
+        for (uint32_t i = 0; i < linhas; ++i) {
+            const uint32_t inicio = le16(b, rco + 2 + 2 * i) & 0x1fffu;
+            if (inicio < tabela || inicio >= l_.pagina)
+                return "tem a linha " + std::to_string(i + 1) + " fora da página (posição " +
+                       std::to_string(inicio) + ")";
+        }
+        return {};
+    }
+
+    // Checks the usage map row at `ponteiro` (page << 8 | row). When `paginas`
+    // is given, it gets the pages the map lists.
+    std::string mapa(uint32_t ponteiro, std::vector<uint32_t>* paginas) {
         const uint32_t pg = ponteiro >> 8, linha = ponteiro & 0xff;
         const std::string onde =
             "o mapa de páginas (página " + std::to_string(pg) + ", linha " + std::to_string(linha) + ")";
@@ -150,12 +184,29 @@ private:
         if (inicio >= fim || fim > l_.pagina || fim - inicio < 5)
             return onde + " tem tamanho inválido";
         switch (b[inicio]) {
-        case 0: return {};  // a bitmap of the pages from a start page
-        case 1:             // the numbers of the bitmap pages
-            for (uint32_t o = inicio + 1; o + 4 <= fim; o += 4) {
+        case 0: {  // a bitmap of the pages from a start page
+            const uint64_t primeira = le32(b, inicio + 1);
+            for (uint32_t i = 0; paginas && inicio + 5 + i / 8 < fim; ++i)
+                if (b[inicio + 5 + i / 8] & (1u << (i % 8))) {
+                    if (primeira + i >= paginas_) break;
+                    paginas->push_back(static_cast<uint32_t>(primeira + i));
+                }
+            return {};
+        }
+        case 1:    // the numbers of the bitmap pages
+            for (uint32_t o = inicio + 1, n = 0; o + 4 <= fim; o += 4, ++n) {
                 uint32_t p = le32(b, o);
                 if (p != 0 && p >= paginas_)
                     return onde + " aponta para fora do arquivo (página " + std::to_string(p) + ")";
+                std::vector<unsigned char> bits;
+                if (p == 0 || !paginas || !pagina(p, bits) || bits[0] != 0x05) continue;
+                const uint64_t porPagina = (l_.pagina - 4) * 8ull;
+                for (uint32_t i = 0; 4 + i / 8 < l_.pagina; ++i)
+                    if (bits[4 + i / 8] & (1u << (i % 8))) {
+                        const uint64_t q = n * porPagina + i;
+                        if (q >= paginas_) break;
+                        paginas->push_back(static_cast<uint32_t>(q));
+                    }
             }
             return {};
         default:
