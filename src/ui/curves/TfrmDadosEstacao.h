@@ -101,6 +101,9 @@ public:
     QTableWidget* grdExtrapolacao;
     QToolButton* boExportarmedida;    // export of "Medidas extrapoladas"
 
+    // ---- page "Curvas oficiais": the agency's curves stored for the station
+    QTableWidget* grdCurvasOficiais;
+
     // The parameters tree, kept hidden: it ties an extrapolation to its segment.
     ParamTreeView* trvParametros;
 
@@ -149,6 +152,8 @@ private:
     void criarPaginaDados();
     void criarPaginaCurvas();
     void preencherMedidas();
+    void criarPaginaOficiais();
+    void preencherCurvasOficiais();
     void reconstruirCurvas();
     void reconstruirExtrapolacoes();
     void adicionarNo(QTreeWidgetItem* pai, const curves::NoParametro& no);

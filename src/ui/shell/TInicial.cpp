@@ -144,6 +144,8 @@ void TInicial::criarMenus() {
     Hidromdb2->setObjectName("Hidromdb2");
     TabeladeriosHidro1 = imp->addAction(QStringLiteral("Tabela de rios (Hidro)"));
     TabeladeriosHidro1->setObjectName("TabeladeriosHidro1");
+    HidroWeb1 = imp->addAction(QStringLiteral("HidroWeb (*.csv, *.zip)"));
+    HidroWeb1->setObjectName("HidroWeb1");
     auto editar = mnuArquivo->addMenu(QStringLiteral("&Editar"));
     editar->setObjectName("Editar1");
     Estao1 = editar->addAction(QStringLiteral("&Criar estação"));
@@ -162,7 +164,7 @@ void TInicial::criarMenus() {
 
     // Commands whose windows are not connected yet stay disabled.
     for (QAction* a : {DNAEEsec1, Hidrologiacop1, Hidromdb1, Hidrologiasec1, Hidromdb2,
-                       TabeladeriosHidro1, Estao1, Mediesdeestao1})
+                       TabeladeriosHidro1, HidroWeb1, Estao1, Mediesdeestao1})
         a->setEnabled(false);
 
     connect(Localizaodedados1, &QAction::triggered, this, [this] {
