@@ -378,7 +378,6 @@ void TfrmDadosEstacao::showEvent(QShowEvent* e) {
     // the measurement list may have changed since the analysis started
     // (exclusion criteria applied after the restart)
     preencherMedidas();
-    preencherCurvasOficiais();
 }
 
 // ---------------------------------------------------------------- clearing
@@ -434,6 +433,7 @@ void TfrmDadosEstacao::carregarDadosEstacao() {
         }
     }
     preencherMedidas();
+    preencherCurvasOficiais();
 }
 
 void TfrmDadosEstacao::preencherMedidas() {
