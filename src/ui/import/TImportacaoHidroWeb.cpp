@@ -81,8 +81,14 @@ TImportacaoHidroWeb::TImportacaoHidroWeb(QWidget* parent, const hw::ResumoHidroW
     setWindowTitle(QStringLiteral("Importar dados do HidroWeb"));
     auto lay = new QVBoxLayout(this);
 
+    // the tables by their path inside the download, without its folder
+    const QString pasta = QFileInfo(qs(resumo.arquivo)).path() + '/';
     QString tabelas;
-    for (auto& t : resumo.tabelas) tabelas += "\n  " + qs(t);
+    for (auto& t : resumo.tabelas) {
+        QString nome = qs(t);
+        if (nome.startsWith(pasta)) nome = nome.mid(pasta.size());
+        tabelas += "\n  " + nome;
+    }
     lblArquivo = new QLabel(QStringLiteral("Arquivo: %1%2")
                                 .arg(QFileInfo(qs(resumo.arquivo)).fileName(), tabelas),
                             this);

@@ -92,7 +92,8 @@ void TestHidroWebImport::previewShowsTheFileAndImportsTheChoices() {
     QVERIFY(TInicial::instance()->HidroWeb1->isEnabled());
     QVERIFY(!app().dm.estacaoPorCodigo(kCodigo));
     bool vista = false;
-    auto m = importar(pacote, [](TImportacaoHidroWeb& d) {
+    auto figuras = std::make_shared<test::TempDir>();
+    auto m = importar(pacote, [figuras](TImportacaoHidroWeb& d) {
         // an unknown station: it will be created, named by the user
         [&] {
             QVERIFY2(d.lblEstacao->text().contains("37340000"), qPrintable(d.lblEstacao->text()));
@@ -129,6 +130,14 @@ void TestHidroWebImport::previewShowsTheFileAndImportsTheChoices() {
         d.cboRio->setCurrentIndex(d.cboRio->findText("RIO DOCE"));
         d.escolherNivel(2);
         d.escolherLevantamento(2);
+        // the picture of the documentation: the dialog as the user sees it
+        d.show();
+        QTest::qWait(300);
+        [&] {
+            QVERIFY(d.width() <= 1366 && d.height() <= 800); // fits the smallest screen we support
+            QImage img = d.grab().toImage();
+            QVERIFY(img.save(test::pastaFiguras(*figuras) + "/hidroweb-previa.png"));
+        }();
         return true;
     }, &vista);
     QVERIFY(vista);
