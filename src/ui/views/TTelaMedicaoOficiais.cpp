@@ -43,6 +43,7 @@ void TTelaMedicao::criarCurvasOficiais(QHBoxLayout* barra, PainelMedicao* painel
 
     lbOficial = new QLabel(painel);
     lbOficial->setObjectName("lbOficial");
+    lbOficial->setContentsMargins(6, 0, 0, 0);
     painel->adicionar(lbOficial);
 
     connect(chkCurvasOficiais, &QCheckBox::toggled, this,

@@ -134,6 +134,21 @@ void TestOfficialCurves::switchDrawsThePeriodsLinesAndTakesThemOff() {
         if (it.layer == views::kCamadaCurvasOficiais)
             QVERIFY(std::fabs(it.x - 20 * std::pow(it.y / 100 - 0.3, 1.6)) < 1e-9);
 
+    // the chart draws them: grey pixels that go with the switch
+    {
+        test::janelaDasFiguras();
+        QVERIFY(tela->isVisible());
+        const QColor cinza(128, 128, 128);
+        QImage com = tela->grafico->grab().toImage();
+        QVERIFY(tela->grab().toImage().save(test::pastaFiguras(dir) + "/analise-curvas-oficiais.png"));
+        tela->chkCurvasOficiais->setChecked(false);
+        QImage sem = tela->grafico->grab().toImage();
+        QVERIFY2(test::contarPixels(com, cinza) > test::contarPixels(sem, cinza) + 100,
+                 qPrintable(QString("%1 / %2").arg(test::contarPixels(com, cinza))
+                                .arg(test::contarPixels(sem, cinza))));
+        tela->chkCurvasOficiais->setChecked(true);
+    }
+
     // another period chosen: its own law
     tela->cboPeriodoOficial->setCurrentIndex(1);
     QCOMPARE(oficiais(modelo()).pecas, 1);
