@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QFileDialog>
 
+#include "common/error.h"
 #include "import/hidroweb/hidroweb.h"
 #include "ui/import/TImportacaoHidroWeb.h"
 #include "ui/import/TRelatorioImportacao.h"
@@ -21,6 +22,7 @@ namespace tarvo::ui {
 
 namespace hw = import::hidroweb;
 
+const char* const kNadaAlterado = "\nA importação foi interrompida; nenhum dado foi alterado.";
 const QString kTituloHidroWeb = QStringLiteral("Importar dados do HidroWeb");
 const QString kFiltroHidroWeb =
     QStringLiteral("HidroWeb (*.csv *.zip);;Todos os arquivos (*)");
@@ -40,11 +42,18 @@ bool importarHidroWeb(QWidget* parent, const QString& arquivo) {
         CursorEspera espera;
         progresso->iniciar(QStringLiteral("Lendo arquivo do HidroWeb"));
         conteudo = hw::lerHidroWeb(ss(arquivo), mostrar);
+    } catch (const Error& e) {
+        // the reader names the fault; the user also learns nothing was written
+        progresso->hide();
+        throw Error(e.what() + std::string(kNadaAlterado), e.caption());
     } catch (...) {
         progresso->hide();
         throw;
     }
     progresso->hide();
+    if (conteudo.codigo == 0)
+        throw Error("Arquivo \"" + conteudo.arquivo +
+                    "\": as tabelas não trazem nenhuma linha de dados." + kNadaAlterado);
 
     auto& dm = app().dm;
     const auto resumo = hw::resumoHidroWeb(conteudo);

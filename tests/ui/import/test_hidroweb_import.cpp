@@ -203,20 +203,38 @@ void TestHidroWebImport::cancellingThePreviewOrTheReportChangesNothing() {
 
 void TestHidroWebImport::damagedRowNamesInnerFileAndLineAndChangesNothing() {
     const auto antes = hwfix::conteudo(app().dm);
-    auto ruim = dir / "ruim.zip";
     std::string resumo = hwfix::resumoUtf8();
     const std::string certo = "11/07/1969;;181;120;15,4";
     resumo.replace(resumo.find(certo), certo.size(), "11/07/1969;;181;120;15x4");
-    test::writeFile(ruim, hwfix::pacote(hwfix::latin1(resumo), hwfix::latin1(hwfix::perfilUtf8()),
-                                        hwfix::latin1(hwfix::curvasUtf8())));
-    bool vista = false;
-    auto m = importar(ruim, [](TImportacaoHidroWeb&) { return true; }, &vista);
-    QVERIFY(!vista); // the fault is found while reading, before any preview
-    QVERIFY(m.vista);
-    QVERIFY2(m.text.contains("ResumoDescarga_C_37340000.csv"), qPrintable(m.text));
-    QVERIFY2(m.text.contains("linha 13, campo Vazao"), qPrintable(m.text));
-    QVERIFY(!TImportaDados::instance()->isVisible());
-    QCOMPARE(hwfix::conteudo(app().dm), antes);
+    const std::string cabecalhos = hwfix::latin1(
+        hwfix::preambulo(hwfix::legendaCurva(), 37340000) + hwfix::kCabecalhoCurva + "\r\n");
+    struct Caso {
+        const char* arquivo;
+        std::string bytes;
+        std::vector<QString> trechos;
+    } casos[] = {
+        {"ruim.zip",
+         hwfix::pacote(hwfix::latin1(resumo), hwfix::latin1(hwfix::perfilUtf8()),
+                       hwfix::latin1(hwfix::curvasUtf8())),
+         {"ruim.zip/ResumoDescarga_C_37340000.zip/ResumoDescarga_C_37340000.csv",
+          "linha 13, campo Vazao", "nenhum dado foi alterado"}},
+        // a table with its header and no row: no station to import into
+        {"curvadescarga_vazia.csv", cabecalhos, {"curvadescarga_vazia.csv", "nenhuma linha"}},
+        // a download of daily stages only
+        {"cotas.zip", hwfix::zipa({{"cotas_C_37340000.csv", hwfix::latin1(hwfix::cotasUtf8())}}),
+         {"cotas.zip"}},
+    };
+    for (auto& c : casos) {
+        auto arquivo = dir / c.arquivo;
+        test::writeFile(arquivo, c.bytes);
+        bool vista = false;
+        auto m = importar(arquivo, [](TImportacaoHidroWeb&) { return true; }, &vista);
+        QVERIFY2(!vista, c.arquivo); // refused before any preview
+        QVERIFY2(m.vista, c.arquivo);
+        for (auto& t : c.trechos) QVERIFY2(m.text.contains(t), qPrintable(m.text));
+        QVERIFY(!TImportaDados::instance()->isVisible());
+        QCOMPARE(hwfix::conteudo(app().dm), antes);
+    }
 }
 
 void TestHidroWebImport::fileWithCurvesOnlyOffersOnlyCurves() {
