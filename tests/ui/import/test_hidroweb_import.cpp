@@ -86,6 +86,7 @@ private slots:
     void cancellingThePreviewOrTheReportChangesNothing();
     void damagedRowNamesInnerFileAndLineAndChangesNothing();
     void fileWithCurvesOnlyOffersOnlyCurves();
+    void realBundleAtTheRawLevelThroughTheReport();
 };
 
 void TestHidroWebImport::previewShowsTheFileAndImportsTheChoices() {
@@ -130,13 +131,13 @@ void TestHidroWebImport::previewShowsTheFileAndImportsTheChoices() {
         d.cboRio->setCurrentIndex(d.cboRio->findText("RIO DOCE"));
         d.escolherNivel(2);
         d.escolherLevantamento(2);
-        // the picture of the documentation: the dialog as the user sees it
+        // the dialog as the user sees it fits the smallest screen we support
         d.show();
         QTest::qWait(300);
         [&] {
-            QVERIFY(d.width() <= 1366 && d.height() <= 800); // fits the smallest screen we support
+            QVERIFY(d.width() <= 1366 && d.height() <= 800);
             QImage img = d.grab().toImage();
-            QVERIFY(img.save(test::pastaFiguras(*figuras) + "/hidroweb-previa.png"));
+            QVERIFY(img.save(QString::fromStdString((*figuras / "previa.png").string())));
         }();
         return true;
     }, &vista);
@@ -264,6 +265,47 @@ void TestHidroWebImport::fileWithCurvesOnlyOffersOnlyCurves() {
     auto e = app().dm.estacaoPorCodigo(kCodigo);
     QCOMPARE(curves::curvasOficiais(app().dm.db(), e->IdEstacao).size(), size_t(4));
     QCOMPARE(app().dm.qu_medida1(e->IdEstacao).size(), size_t(3)); // untouched
+}
+
+// The agency's bundle of station 37340000 (shared data, skipped without it):
+// the preview's counts, a dialog that fits the screen with dozens of surveys,
+// and the raw level through the report of its skipped and renumbered rows.
+void TestHidroWebImport::realBundleAtTheRawLevelThroughTheReport() {
+    auto shared = test::sharedDir();
+    if (!shared) QSKIP("sem a pasta de dados compartilhados");
+    auto pacoteReal = *shared / "data" / "ana_hidroweb_37340000" / "raw" / "Medicoes_convencionais.zip";
+    auto figuras = std::make_shared<test::TempDir>();
+    int linhasRelatorio = -1;
+    QTimer::singleShot(100, [&] {
+        test::quandoDialogo<TRelatorioImportacao>([&](TRelatorioImportacao* d) {
+            linhasRelatorio = d->tabela->rowCount();
+            d->btnImportar->click();
+        }, 10000);
+    });
+    bool vista = false;
+    auto m = importar(pacoteReal, [figuras](TImportacaoHidroWeb& d) {
+        [&] {
+            QCOMPARE(celula(d.tblNiveis, 1, 2), QString("324")); // consisted, importable
+            QCOMPARE(celula(d.tblNiveis, 0, 1), QString("427")); // raw rows
+            QCOMPARE(d.tblCurvas->rowCount(), 19);
+            QVERIFY(d.tblLevantamentos->rowCount() > 10);
+            d.show();
+            QTest::qWait(200);
+            QVERIFY2(d.width() <= 1366 && d.height() <= 800,
+                     qPrintable(QString("%1 x %2").arg(d.width()).arg(d.height())));
+            // the picture of the documentation
+            QVERIFY(d.grab().toImage().save(test::pastaFiguras(*figuras) + "/hidroweb-previa.png"));
+        }();
+        d.escolherNivel(1);
+        d.chkSecao->setChecked(false);
+        return true;
+    }, &vista);
+    QVERIFY(vista);
+    QCOMPARE(linhasRelatorio, 91 + 6); // skipped, renumbered
+    QVERIFY2(m.text.contains("336 importadas"), qPrintable(m.text));
+    auto e = app().dm.estacaoPorCodigo(kCodigo);
+    QCOMPARE(app().dm.qu_medida1(e->IdEstacao).size(), size_t(336));
+    QCOMPARE(curves::curvasOficiais(app().dm.db(), e->IdEstacao).size(), size_t(19));
 }
 
 QTEST_MAIN(TestHidroWebImport)
