@@ -146,6 +146,7 @@ void TInicial::criarMenus() {
     TabeladeriosHidro1->setObjectName("TabeladeriosHidro1");
     HidroWeb1 = imp->addAction(QStringLiteral("HidroWeb (*.csv, *.zip)"));
     HidroWeb1->setObjectName("HidroWeb1");
+    HidroWeb1->setEnabled(false); // until the importer connects it
     auto editar = mnuArquivo->addMenu(QStringLiteral("&Editar"));
     editar->setObjectName("Editar1");
     Estao1 = editar->addAction(QStringLiteral("&Criar estação"));
@@ -164,7 +165,7 @@ void TInicial::criarMenus() {
 
     // Commands whose windows are not connected yet stay disabled.
     for (QAction* a : {DNAEEsec1, Hidrologiacop1, Hidromdb1, Hidrologiasec1, Hidromdb2,
-                       TabeladeriosHidro1, HidroWeb1, Estao1, Mediesdeestao1})
+                       TabeladeriosHidro1, Estao1, Mediesdeestao1})
         a->setEnabled(false);
 
     connect(Localizaodedados1, &QAction::triggered, this, [this] {

@@ -37,6 +37,7 @@ TInicialLite::TInicialLite(QWidget* parent) : QMainWindow(parent) {
     Hidromdb2 = secao->addAction(QStringLiteral("Hidro (*.mdb)"));
     TabeladeriosHidro1 = imp->addAction(QStringLiteral("Tabela de rios (Hidro)"));
     HidroWeb1 = imp->addAction(QStringLiteral("HidroWeb (*.csv, *.zip)"));
+    HidroWeb1->setEnabled(false); // until the importer connects it
     auto editar = arquivo->addMenu(QStringLiteral("&Editar"));
     Estao1 = editar->addAction(QStringLiteral("&Criar estação"));
     Mediesdeestao1 = editar->addAction(QStringLiteral("&Resumo de medições"));
@@ -55,7 +56,7 @@ TInicialLite::TInicialLite(QWidget* parent) : QMainWindow(parent) {
 
     // Commands stay disabled until the windows they open connect them.
     for (QAction* a : {DNAEEsec1, Hidrologiacop1, Hidromdb1, Hidrologiasec1, Hidromdb2,
-                       TabeladeriosHidro1, HidroWeb1, Estao1, Mediesdeestao1, Seo1, Avaliartrechos1, Rio1, Rios1})
+                       TabeladeriosHidro1, Estao1, Mediesdeestao1, Seo1, Avaliartrechos1, Rio1, Rios1})
         a->setEnabled(false);
     connect(Sair1, &QAction::triggered, this, &QWidget::close);
     connect(Sobre2, &QAction::triggered, this, [this] { TAboutBox(this).exec(); });
