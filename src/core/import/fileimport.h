@@ -91,7 +91,7 @@ struct ImportResult {
 };
 
 // ------------------------------------------------------------------ imports
-// Each throws tarvo::Error (a db::PostError for a duplicate key) with a
+// Each throws tarvo::Error (a db::PostError when the database refuses a key) with a
 // Portuguese message naming the file, the line or record and the problem;
 // nothing is changed then.
 

@@ -130,9 +130,12 @@ PlanoImportacao montaPlano(const std::vector<LinhaPlano>& linhas, const OpcoesPl
 
 std::vector<std::string> PlanoImportacao::relatorio() const {
     std::vector<std::string> r;
-    r.push_back(std::to_string(lidas) + " medições lidas: " + std::to_string(gravar.size()) +
-                " a gravar (" + std::to_string(renumerados.size()) + " com número novo), " +
-                std::to_string(pulados.size()) + " ignoradas.");
+    auto conta = [](size_t n, const char* um, const char* varios) {
+        return std::to_string(n) + " " + (n == 1 ? um : varios);
+    };
+    r.push_back(conta(lidas, "medição lida", "medições lidas") + ": " +
+                std::to_string(gravar.size()) + " a gravar (" + std::to_string(renumerados.size()) +
+                " com número novo), " + conta(pulados.size(), "ignorada", "ignoradas") + ".");
     for (auto& s : pulados)
         r.push_back(s.linha.onde + " (" + descricao(s.linha) + "): ignorada, " + s.motivoTexto +
                     ".");

@@ -456,7 +456,7 @@ TEST(ComandoImport, DryRunWritesNothingAndJsonListsTheReport) {
     // The station does not exist: a dry run neither asks for it nor fails.
     int rc = test::runCommand(base + " --dry-run", &out);
     EXPECT_EQ(rc, 0) << out;
-    EXPECT_NE(out.find("3 medições lidas: 2 a gravar (1 com número novo), 1 ignoradas."),
+    EXPECT_NE(out.find("3 medições lidas: 2 a gravar (1 com número novo), 1 ignorada."),
               std::string::npos) << out;
     EXPECT_NE(out.find("linha 3 (nº 25, 24/01/2002, cota 37 cm, vazão 59.14 m³/s): gravada como nº 26"),
               std::string::npos) << out;

@@ -136,6 +136,9 @@ TEST(PlanoImportacao, ReportNamesEveryRowAndWhy) {
     EXPECT_EQ(r[4], "registro 5 (sem número, 08/01/2001, cota 40 cm, vazão 6 m³/s): gravada como "
                     "nº 28, sem número.");
     EXPECT_EQ(p.textoRelatorio().find(r[1]), r[0].size() + 1);
+
+    auto um = montaPlano(linhas({{1, 1, X, 10}}));
+    EXPECT_EQ(um.relatorio().front(), "1 medição lida: 0 a gravar (0 com número novo), 1 ignorada.");
 }
 
 TEST(PlanoImportacao, JsonShape) {

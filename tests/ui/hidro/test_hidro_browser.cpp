@@ -3,12 +3,14 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QTreeWidget>
 #include <QtTest>
 
 #include "../../core/hidro/hidrofixture.h"
 #include "import/hidro/hidrodb.h"
 #include "modal.h"
+#include "ui/import/TRelatorioImportacao.h"
 #include "testsupport.h"
 #include "ui/import/hidro/TMostrarEstacoesHidro.h"
 #include "ui/shell/AppContext.h"
@@ -101,17 +103,17 @@ private slots:
         QVERIFY(!w->lstEstacoes->currentItem());
     }
 
-    // On a small file built here: the real fixture repeats measurement
-    // numbers in every group, which the import refuses.
+    // On a small file built here, with a group that repeats a number.
     void mensagensDasImportacoes() {
         if (!test::makeMdb()) QSKIP("make_mdb.py or python3 absent");
         test::HidroSpec spec;
         spec.rio(9000, "RIO DOCE");
         spec.estacao(100, "PONTE ALTA", "9000");
         using M = test::HidroSpec::Med;
-        spec.medicao(M{100, "2"}).medicao(M{100, "1"});
+        spec.medicao(M{100, "2"});
+        { M m{100, "1"}; m.cota = "120"; spec.medicao(m); }
         { M m{100, "5"}; m.temporario = 0; m.nivel = 2; spec.medicao(m); }
-        { M m{100, "5"}; m.temporario = 0; m.nivel = 2; spec.medicao(m); }
+        { M m{100, "5"}; m.temporario = 0; m.nivel = 2; m.cota = "130"; spec.medicao(m); }
         spec.perfil(test::HidroSpec::Perf{7, 100, "3"});
         spec.vertical(7, 0, 500).vertical(7, 4, 300).vertical(7, 9, 480);
         abrir(spec.build(dir).string());
@@ -140,15 +142,30 @@ private slots:
         QCOMPARE(app().dm.qu_medida1(e->IdEstacao).size(), size_t(2));
         QCOMPARE(app().dm.rioPorId(9000)->Nome, std::string("RIO DOCE"));
 
-        // The consisted group repeats a number: refused, nothing changes.
+        // The consisted group repeats a number: the report comes first;
+        // "Cancelar" changes nothing, "Importar" gives the second one a new number.
         w->lstMedidasHidro->setCurrentItem(w->lstMedidasHidro->topLevelItem(1));
-        test::Mensagem repetida;
-        test::responderMensagem(&repetida, QMessageBox::Ok);
-        w->btnImportarMedicoes->click();
-        QCOMPARE(repetida.caption, QString("Erro!"));
-        QVERIFY2(repetida.text.startsWith("Já existe medida com esta numeração!"),
-                 qPrintable(repetida.text));
-        QCOMPARE(app().dm.qu_medida1(e->IdEstacao).size(), size_t(2));
+        for (bool importar : {false, true}) {
+            bool relatorio = false;
+            test::Mensagem fim;
+            test::quandoDialogo<TRelatorioImportacao>([&](TRelatorioImportacao* d) {
+                relatorio = true;
+                QCOMPARE(d->tabela->rowCount(), 1);
+                QCOMPARE(d->tabela->item(0, 1)->text(), QString("5"));
+                QCOMPARE(d->tabela->item(0, 3)->text(), QString("130"));
+                QCOMPARE(d->tabela->item(0, 5)->text(), QString("6"));
+                if (importar) test::responderMensagem(&fim, QMessageBox::Ok);
+                (importar ? d->btnImportar : d->btnCancelar)->click();
+            });
+            w->btnImportarMedicoes->click();
+            QVERIFY(relatorio);
+            QCOMPARE(fim.vista, importar);
+            auto m = app().dm.qu_medida1(e->IdEstacao);
+            QCOMPARE(m.size(), size_t(2));
+            QCOMPARE(m[0].Numero, importar ? 5.0 : 1.0);
+            QCOMPARE(m[1].Numero, importar ? 6.0 : 2.0);
+        }
+        QCOMPARE(app().dm.qu_medida1(e->IdEstacao)[1].Cota, 130.0);
 
         w->pagDados->setCurrentIndex(1);
         w->lstPerfis->setCurrentItem(w->lstPerfis->topLevelItem(0));

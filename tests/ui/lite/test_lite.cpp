@@ -32,6 +32,7 @@
 #include "ui/entry/TSelecionarEstacao.h"
 #include "ui/fitting/TfrmParmsCurva.h"
 #include "ui/import/TImportacaoHidroLote.h"
+#include "ui/import/TRelatorioImportacao.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/ParamTreeView.h"
 #include "ui/shell/TInicialLite.h"
@@ -110,11 +111,18 @@ private slots:
         M m4{1001, "4"}; m4.importado = 1;                // imported, new, raw
         M m5{1001, "5"}; m5.removido = 1;                 // removed
         M m6{1001, "6"}; m6.repetido = 1;                 // duplicate
-        for (auto* m : {&m1, &m2, &m3, &m4, &m5, &m6}) s.medicao(*m);
-        s.medicao(M{1002, "7"}).medicao(M{1002, "8"});
-        // 1002: a permanent consisted number given twice
+        // each a gauging of its own (stages 110 to 160)
+        int cota = 100;
+        for (auto* m : {&m1, &m2, &m3, &m4, &m5, &m6}) {
+            m->cota = std::to_string(cota += 10);
+            s.medicao(*m);
+        }
+        { M m{1002, "7"}; m.cota = "170"; s.medicao(m); }
+        { M m{1002, "8"}; m.cota = "180"; s.medicao(m); }
+        // 1002: a permanent consisted number given to two gaugings
         M d1{1002, "20"}; d1.temporario = 0; d1.nivel = 2;
-        s.medicao(d1).medicao(d1);
+        M d2 = d1; d2.cota = "210";
+        s.medicao(d1).medicao(d2);
         s.medicao(M{1003, "9"});
         s.medicao(M{1004, "1"});
         // profiles: 1001 has one with verticals, 1002 none
@@ -494,7 +502,7 @@ private slots:
         QCOMPARE(numerosLocais(um->IdEstacao), (std::vector<double>{2}));
     }
 
-    void numeroRepetidoParaOLoteSemAlterarAEstacao() {
+    void numeroRepetidoNoLotePassaPeloRelatorio() {
         if (!temHidro) QSKIP("make_mdb.py absent");
         auto dois = app().dm.estacaoPorCodigo(1002);
         QVERIFY(dois);
@@ -504,7 +512,6 @@ private slots:
         int configuradas = 0;
         passosLote().escolherEstacoes = [](TMostrarEstacoesHidroLote& d) {
             d.marcar(1, true);
-            d.marcar(2, true);
             return true;
         };
         passosLote().configurar = [&](TfrmConfigImport& d) {
@@ -513,16 +520,28 @@ private slots:
             d.chkConsistido->setChecked(true);
             return true;
         };
-        TInicialLite w;
-        test::escolherArquivo(hidro);
-        test::Mensagem msg;
-        test::responderMensagem(&msg, QMessageBox::Ok);
-        w.Hidromdb1->trigger();
+        // "Cancelar" leaves the station with its rows;
+        // "Importar" writes both gaugings, the second under a new number.
+        for (bool importar : {false, true}) {
+            configuradas = 0;
+            bool relatorio = false;
+            TInicialLite w;
+            test::escolherArquivo(hidro);
+            test::quandoDialogo<TRelatorioImportacao>([&](TRelatorioImportacao* d) {
+                relatorio = true;
+                QCOMPARE(d->tabela->rowCount(), 1);
+                QCOMPARE(d->tabela->item(0, 1)->text(), QString("20"));
+                QCOMPARE(d->tabela->item(0, 5)->text(), QString("21"));
+                (importar ? d->btnImportar : d->btnCancelar)->click();
+            }, 8000);
+            test::guardaModais(15000);
+            w.Hidromdb1->trigger();
+            QVERIFY(relatorio);
+            QCOMPARE(configuradas, 1);
+            QCOMPARE(numerosLocais(dois->IdEstacao),
+                     importar ? (std::vector<double>{20, 21}) : antes);
+        }
         passosLote() = salvo;
-        QVERIFY2(msg.text.startsWith("Já existe medida com esta numeração!"), qPrintable(msg.text));
-        QVERIFY2(msg.text.contains("20"), qPrintable(msg.text));
-        QCOMPARE(configuradas, 1);  // the batch stopped there
-        QCOMPARE(numerosLocais(dois->IdEstacao), antes);
     }
 
     void tabelaDeRiosPeloMenu() {
