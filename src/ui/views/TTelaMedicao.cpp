@@ -532,7 +532,7 @@ void TTelaMedicao::AtualizaDesvios() {
 void TTelaMedicao::mostrarMedida() {
     const auto& a = *analise_;
     pnlMedicao->mostrar(!pos_ || *pos_ >= a.Medidas.size() ? nullptr : &a.Medidas[*pos_]);
-    atualizarDesvioOficial();
+    medidaAtualOficial();
     atualizarNavegacao();
 }
 

@@ -184,8 +184,10 @@ public:
     void mostrarCurvasOficiais(bool sim);
     // Redraws the reference lines for the period chosen.
     void atualizarCurvasOficiais();
-    // The panel's deviation from the official curve for the current measurement.
-    void atualizarDesvioOficial();
+    // After a move to another measurement: the panel's deviation from the
+    // official curve valid on its date and, when the lines follow the current
+    // measurement's period, the lines.
+    void medidaAtualOficial();
 
 protected:
     void hideEvent(QHideEvent* e) override;

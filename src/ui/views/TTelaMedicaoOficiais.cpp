@@ -19,8 +19,10 @@
 namespace tarvo::ui {
 
 namespace {
-// Data of the period list's first entry: the periods of the measurements shown.
+// Data of the period list's first entries: the periods of the measurements
+// shown, the period of the current measurement.
 constexpr int kPeriodosDasMedicoes = -1;
+constexpr int kPeriodoDaMedicaoAtual = -2;
 } // namespace
 
 void TTelaMedicao::criarCurvasOficiais(QHBoxLayout* barra, PainelMedicao* painel) {
@@ -63,6 +65,7 @@ void TTelaMedicao::carregarCurvasOficiais() {
     const QSignalBlocker b(cboPeriodoOficial);
     cboPeriodoOficial->clear();
     cboPeriodoOficial->addItem(QStringLiteral("Períodos das medições"), kPeriodosDasMedicoes);
+    cboPeriodoOficial->addItem(QStringLiteral("Período da medição atual"), kPeriodoDaMedicaoAtual);
     auto periodos = views::periodosOficiais(oficiais_);
     for (int i = 0; i < static_cast<int>(periodos.size()); ++i)
         cboPeriodoOficial->addItem(qs(views::textoPeriodo(periodos[static_cast<size_t>(i)])), i);
@@ -79,14 +82,18 @@ void TTelaMedicao::carregarCurvasOficiais() {
 void TTelaMedicao::tracarCurvasOficiais() {
     if (!chkCurvasOficiais->isChecked() || oficiais_.empty()) return;
     const auto& medidas = analise_->Medidas;
-    std::optional<Date> de, ate;
-    for (const auto& m : medidas)
-        if (m.Data) {
-            if (!de || *m.Data < *de) de = m.Data;
-            if (!ate || *ate < *m.Data) ate = m.Data;
-        }
-    std::optional<views::PeriodoOficial> periodo;
     const int escolha = cboPeriodoOficial->currentData().toInt();
+    std::optional<Date> de, ate;
+    if (escolha == kPeriodoDaMedicaoAtual) {
+        if (pos_ && *pos_ < medidas.size()) de = ate = medidas[*pos_].Data;
+    } else {
+        for (const auto& m : medidas)
+            if (m.Data) {
+                if (!de || *m.Data < *de) de = m.Data;
+                if (!ate || *ate < *m.Data) ate = m.Data;
+            }
+    }
+    std::optional<views::PeriodoOficial> periodo;
     auto periodos = views::periodosOficiais(oficiais_);
     if (escolha >= 0 && escolha < static_cast<int>(periodos.size()))
         periodo = periodos[static_cast<size_t>(escolha)];
@@ -116,7 +123,10 @@ void TTelaMedicao::mostrarCurvasOficiais(bool sim) {
     atualizarCurvasOficiais();
 }
 
-void TTelaMedicao::atualizarDesvioOficial() {
+void TTelaMedicao::medidaAtualOficial() {
+    if (chkCurvasOficiais->isChecked() &&
+        cboPeriodoOficial->currentData().toInt() == kPeriodoDaMedicaoAtual)
+        atualizarCurvasOficiais();
     const auto& a = *analise_;
     if (!pos_ || *pos_ >= a.Medidas.size()) {
         lbOficial->clear();

@@ -117,9 +117,11 @@ void TestOfficialCurves::switchDrawsThePeriodsLinesAndTakesThemOff() {
     QCOMPARE(oficiais(modelo()).pecas, 0);
     const auto antes = modelo().items();
     const int legenda = tela->trvLegenda->topLevelItemCount();
-    // the periods offered: the measurements' (default), then each period
-    QCOMPARE(tela->cboPeriodoOficial->count(), 3);
-    QCOMPARE(tela->cboPeriodoOficial->itemText(1), QString("01/01/1990 a 31/12/1990 (consistido)"));
+    // the periods offered: the measurements' (default), the current
+    // measurement's, then each period
+    QCOMPARE(tela->cboPeriodoOficial->count(), 4);
+    QCOMPARE(tela->cboPeriodoOficial->itemText(1), QString("Período da medição atual"));
+    QCOMPARE(tela->cboPeriodoOficial->itemText(2), QString("01/01/1990 a 31/12/1990 (consistido)"));
 
     tela->chkCurvasOficiais->setChecked(true);
     QVERIFY(tela->CurvasOficiais1->isChecked()); // the menu item follows
@@ -149,13 +151,26 @@ void TestOfficialCurves::switchDrawsThePeriodsLinesAndTakesThemOff() {
         tela->chkCurvasOficiais->setChecked(true);
     }
 
-    // another period chosen: its own law
+    // the current measurement's period follows the navigation: January has
+    // the 2001 curve, July none
     tela->cboPeriodoOficial->setCurrentIndex(1);
+    tela->irParaMedida(posicaoDaCota(80));
+    QCOMPARE(oficiais(modelo()).pecas, 1);
+    tela->irParaMedida(posicaoDaCota(260));
+    QCOMPARE(oficiais(modelo()).pecas, 0);
+    QCOMPARE(modelo().markerPosition()->at(1), 260.0);
+    tela->irParaMedida(posicaoDaCota(350));
+    QCOMPARE(oficiais(modelo()).pecas, 1);
+    QVERIFY(modelo().hasMarker());
+
+    // another period chosen: its own law
+    tela->cboPeriodoOficial->setCurrentIndex(2);
     QCOMPARE(oficiais(modelo()).pecas, 1);
     for (const auto& it : modelo().items())
         if (it.layer == views::kCamadaCurvasOficiais)
             QVERIFY(std::fabs(it.x - 30 * std::pow(it.y / 100 - 0.2, 1.5)) < 1e-9);
     tela->cboPeriodoOficial->setCurrentIndex(0);
+    tela->irParaMedida(posicaoDaCota(80)); // where the test began
 
     // off from the menu: the drawing is as before, the marker where it was
     tela->CurvasOficiais1->trigger();
