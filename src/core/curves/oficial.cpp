@@ -1,5 +1,6 @@
 #include "curves/oficial.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "common/numtext.h"
@@ -96,6 +97,40 @@ std::optional<double> vazaoOficial(const CurvaOficial& c, double cotaCm) {
     }
     if (!q || !std::isfinite(*q) || *q < 0) return std::nullopt;
     return q;
+}
+
+std::vector<std::vector<PontoOficial>> linhaCurvaOficial(const CurvaOficial& c, double de,
+                                                         double ate, int passos) {
+    std::vector<std::vector<PontoOficial>> pecas;
+    if (c.cotaMin) de = std::max(de, *c.cotaMin);
+    if (c.cotaMax) ate = std::min(ate, *c.cotaMax);
+    if (!std::isfinite(de) || !std::isfinite(ate) || !(de < ate)) return pecas;
+    passos = std::max(passos, 1);
+    std::vector<double> cotas;
+    for (int i = 0; i <= passos; ++i)
+        cotas.push_back(i == passos ? ate : de + (ate - de) * i / passos);
+    if (c.tipoCurva == 2 && c.cotaMin && c.passo && *c.passo > 0)
+        for (size_t i = 0; i < c.tabela.size(); ++i) {
+            const double h = *c.cotaMin + *c.passo * static_cast<double>(i);
+            if (h > de && h < ate) cotas.push_back(h);
+        }
+    // a power law starts at its zero of flow
+    if (c.tipoCurva != 2 && c.tipoEquacao == 1 && c.h0 && *c.h0 * 100 > de && *c.h0 * 100 < ate)
+        cotas.push_back(*c.h0 * 100);
+    std::sort(cotas.begin(), cotas.end());
+    std::vector<PontoOficial> atual;
+    auto fecha = [&] {
+        if (atual.size() >= 2) pecas.push_back(std::move(atual));
+        atual.clear();
+    };
+    for (double h : cotas) {
+        if (auto q = vazaoOficial(c, h))
+            atual.push_back({h, *q});
+        else
+            fecha();
+    }
+    fecha();
+    return pecas;
 }
 
 const CurvaOficial* curvaOficialPara(const std::vector<CurvaOficial>& curvas, const Date& data,

@@ -49,6 +49,18 @@ struct CurvaOficial {
 // negative result).
 std::optional<double> vazaoOficial(const CurvaOficial& c, double cotaCm);
 
+// A point of an official curve's line: stage (cm) and discharge (m3/s).
+struct PontoOficial {
+    double cota = 0, vazao = 0;
+};
+// The line of a segment over the stages from `de` to `ate` (cm), within the
+// segment's own stage range: `passos` equal steps, plus the steps of a table
+// curve, so a table is drawn through its own points. Where the segment gives
+// no discharge (below h0, a negative result) the line breaks: each piece is a
+// run of two or more points. Nothing when the ranges do not meet.
+std::vector<std::vector<PontoOficial>> linhaCurvaOficial(const CurvaOficial& c, double de,
+                                                         double ate, int passos = 200);
+
 // The segment applying to a date and a stage: among the segments of `nivel`
 // (or of any level when none is given, consisted ones first) valid on the date
 // and covering the stage, the first (in stored order) that gives a discharge.

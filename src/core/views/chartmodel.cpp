@@ -239,6 +239,7 @@ void ChartModel::add(ChartItem it) {
     it.color = color_;
     it.lineWidth = width_;
     it.penStyle = style_;
+    it.layer = it.marker ? 0 : layer_;
     items_.push_back(std::move(it));
     ++revision_;
 }
@@ -281,6 +282,15 @@ void ChartModel::removeLastItem() {
     if (items_.empty()) return;
     items_.pop_back();
     ++revision_;
+}
+
+std::size_t ChartModel::removeLayer(int layer) {
+    if (layer == 0) return 0;
+    const auto antes = items_.size();
+    std::erase_if(items_, [layer](const ChartItem& it) { return it.layer == layer; });
+    const auto removidos = antes - items_.size();
+    if (removidos) ++revision_;
+    return removidos;
 }
 
 void ChartModel::clear() {

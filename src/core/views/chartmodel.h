@@ -2,7 +2,8 @@
 // The chart every analysis window draws on, as plain data: an ordered list of
 // drawn items (pen moves, lines, marks, texts), the two scales of the plotting
 // area, the zoom stack and the auxiliary axis pairs. Items are only appended,
-// the last one removed, or the whole list cleared; each item keeps the data
+// the last one removed, the items of a layer removed, or the whole list
+// cleared; each item keeps the data
 // colour, line width and pen style that were in force when it was added and
 // they are drawn in list order, so later items cover earlier ones.
 //
@@ -62,6 +63,7 @@ struct ChartItem {
     int lineWidth = 1;
     PenStyle penStyle = PenStyle::Solid;
     bool marker = false; // the current-measurement marker
+    int layer = 0;       // items drawn as one overlay (0: the chart's own drawing)
 };
 
 // Pixel rectangle of the plotting area (the widget gives it; tests make one up).
@@ -169,6 +171,9 @@ public:
     int lineWidth() const { return width_; }
     void setPenStyle(PenStyle s) { style_ = s; }
     PenStyle penStyle() const { return style_; }
+    // Layer of the next items (the marker is always on layer 0).
+    void setLayer(int layer) { layer_ = layer; }
+    int layer() const { return layer_; }
 
     // ---- items
     void moveTo(double x, double y);
@@ -176,6 +181,9 @@ public:
     void markAt(double x, double y, int markType);
     void textAt(double x, double y, std::string utf8);
     void removeLastItem(); // nothing when empty
+    // Removes every item of a layer (not 0), keeping the others in order;
+    // the number removed.
+    std::size_t removeLayer(int layer);
     // Empties the list, the auxiliary axis pairs and the marker; the pen state,
     // scales, grid and zoom stack stay.
     void clear();
@@ -264,6 +272,7 @@ private:
     Cor color_ = cores::Preto;
     int width_ = 1;
     PenStyle style_ = PenStyle::Solid;
+    int layer_ = 0;
     TScale x_, y_;
     GridStyle grid_ = GridStyle::None;
     Cor gridColor_ = cores::Marrom;

@@ -26,6 +26,7 @@
 
 #include "common/error.h"
 #include "common/numtext.h"
+#include "curves/oficial.h"
 #include "reports/exportacoes.h"
 #include "ui/curves/ExportarPlanilhas.h"
 #include "ui/curves/TPaginaTabela.h"
@@ -164,6 +165,7 @@ TfrmDadosEstacao::TfrmDadosEstacao(fitting::Analise& analise, QWidget* parent)
     criarPaginaCurvas();
     tabTabela = new TPaginaTabela(analise_);
     pagDados->addTab(tabTabela, QStringLiteral("Tabela"));
+    criarPaginaOficiais();
 
     trvParametros = new ParamTreeView(this);
     trvParametros->setObjectName("trvParametros");
@@ -440,6 +442,7 @@ void TfrmDadosEstacao::carregarDadosEstacao() {
         }
     }
     preencherMedidas();
+    preencherCurvasOficiais();
 }
 
 void TfrmDadosEstacao::preencherMedidas() {
@@ -456,6 +459,50 @@ void TfrmDadosEstacao::preencherMedidas() {
     }
     ajustarColunas(grdMedidas);
     atualizarExportacao();
+}
+
+// ---------------------------------------------------------------- official curves
+
+void TfrmDadosEstacao::criarPaginaOficiais() {
+    auto pag = new QWidget;
+    pag->setObjectName("tabCurvasOficiais");
+    pagDados->addTab(pag, QStringLiteral("Curvas oficiais"));
+    auto lay = new QVBoxLayout(pag);
+    grdCurvasOficiais =
+        grade(pag, "grdCurvasOficiais",
+              {QStringLiteral("Nível"), QStringLiteral("Início"), QStringLiteral("Fim"),
+               QStringLiteral("Cota mín. (cm)"), QStringLiteral("Cota máx. (cm)"),
+               QStringLiteral("Curva"), QStringLiteral("Equação")});
+    grdCurvasOficiais->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    grdCurvasOficiais->horizontalHeader()->setStretchLastSection(true);
+    lay->addWidget(grdCurvasOficiais, 1);
+}
+
+void TfrmDadosEstacao::preencherCurvasOficiais() {
+    std::vector<curves::CurvaOficial> cs;
+    if (analise_.IdEstacao() != 0)
+        cs = curves::curvasOficiais(analise_.dm().db(), analise_.IdEstacao());
+    const QChar ponto = uiLocale().decimalPoint().front();
+    auto cota = [](const std::optional<double>& v) {
+        return v ? uiLocale().toString(*v, 'f', QLocale::FloatingPointShortest) : QString();
+    };
+    grdCurvasOficiais->setRowCount(static_cast<int>(cs.size()));
+    for (int r = 0; r < grdCurvasOficiais->rowCount(); ++r) {
+        const auto& c = cs[static_cast<size_t>(r)];
+        // the equation's decimal commas in the user's separator
+        QString eq = qs(c.equacao());
+        for (int i = 1; i + 1 < eq.size(); ++i)
+            if (eq[i] == ',' && eq[i - 1].isDigit() && eq[i + 1].isDigit()) eq[i] = ponto;
+        celula(grdCurvasOficiais, r, 0,
+               c.nivel == 2 ? QStringLiteral("consistido") : QStringLiteral("bruto"),
+               Qt::AlignHCenter);
+        celula(grdCurvasOficiais, r, 1, qs(c.inicio.display()), Qt::AlignHCenter);
+        celula(grdCurvasOficiais, r, 2, qs(c.fim.display()), Qt::AlignHCenter);
+        celula(grdCurvasOficiais, r, 3, cota(c.cotaMin));
+        celula(grdCurvasOficiais, r, 4, cota(c.cotaMax));
+        celula(grdCurvasOficiais, r, 5, qs(c.numero), Qt::AlignHCenter);
+        celula(grdCurvasOficiais, r, 6, eq, Qt::AlignLeft);
+    }
 }
 
 // ---------------------------------------------------------------- entries

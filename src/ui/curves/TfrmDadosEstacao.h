@@ -104,6 +104,9 @@ public:
     // ---- page "Tabela": the rating table of the curve set
     TPaginaTabela* tabTabela;
 
+    // ---- page "Curvas oficiais": the agency's curves stored for the station
+    QTableWidget* grdCurvasOficiais;
+
     // The parameters tree, kept hidden: it ties an extrapolation to its segment.
     ParamTreeView* trvParametros;
 
@@ -152,6 +155,8 @@ private:
     void criarPaginaDados();
     void criarPaginaCurvas();
     void preencherMedidas();
+    void criarPaginaOficiais();
+    void preencherCurvasOficiais();
     void reconstruirCurvas();
     void reconstruirExtrapolacoes();
     void adicionarNo(QTreeWidgetItem* pai, const curves::NoParametro& no);

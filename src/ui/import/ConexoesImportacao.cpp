@@ -2,6 +2,7 @@
 // importer inside the main window's import frame (open dialog, progress
 // window, refresh) and ends with the count of inserted rows.
 #include "import/fileimport.h"
+#include "ui/import/ConexoesHidroWeb.h"
 #include "ui/entry/TDigitarEstacao.h"
 #include "ui/import/TRelatorioImportacao.h"
 #include "ui/shell/AppContext.h"
@@ -69,6 +70,7 @@ void conectarComandosImportacao(TInicial* w) {
     conectar(w, w->Hidrologiacop1, import::Formato::COP);
     conectar(w, w->Hidrologiasec1, import::Formato::SEC);
     conectar(w, w->DNAEEsec1, import::Formato::RSM);
+    conectarHidroWeb(w);
 }
 
 } // namespace tarvo::ui

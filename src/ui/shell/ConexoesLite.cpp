@@ -16,6 +16,7 @@
 #include "ui/entry/TDigitarSecao.h"
 #include "ui/entry/TMedicoesEstacao.h"
 #include "ui/entry/TSelecionarEstacao.h"
+#include "ui/import/ConexoesHidroWeb.h"
 #include "ui/import/TImportacaoHidroLote.h"
 #include "ui/import/hidro/TMostrarEstacoesHidro.h"
 #include "ui/shell/AppContext.h"
@@ -153,6 +154,7 @@ void conectarComandosLite(TInicialLite* w) {
                                                ImportaDadosRio(w, arquivo);
                                            }));
     });
+    conectarHidroWeb(w);
     ligar(w->Estao1, [] { criarEstacaoComCodigo(); });
     ligar(w->Mediesdeestao1, [w] { Mediesdeestao1ClickLite(w); });
     ligar(w->Rios2, [w] { TDigitarRios::executar(w); });

@@ -146,6 +146,9 @@ void TInicial::criarMenus() {
     Hidromdb2->setObjectName("Hidromdb2");
     TabeladeriosHidro1 = imp->addAction(QStringLiteral("Tabela de rios (Hidro)"));
     TabeladeriosHidro1->setObjectName("TabeladeriosHidro1");
+    HidroWeb1 = imp->addAction(QStringLiteral("HidroWeb (*.csv, *.zip)"));
+    HidroWeb1->setObjectName("HidroWeb1");
+    HidroWeb1->setEnabled(false); // until the importer connects it
     auto editar = mnuArquivo->addMenu(QStringLiteral("&Editar"));
     editar->setObjectName("Editar1");
     Estao1 = editar->addAction(QStringLiteral("&Criar estação"));

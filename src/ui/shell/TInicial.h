@@ -63,6 +63,7 @@ public:
     QAction* Hidrologiasec1;
     QAction* Hidromdb2;
     QAction* TabeladeriosHidro1;
+    QAction* HidroWeb1;        // "HidroWeb (*.csv, *.zip)"
     QAction* Estao1;
     QAction* Mediesdeestao1;
     QAction* EditarEstacao1;   // "E&ditar estação": the selected station

@@ -38,6 +38,8 @@ TInicialLite::TInicialLite(QWidget* parent) : QMainWindow(parent) {
     Hidrologiasec1 = secao->addAction(QStringLiteral("&Texto (*.sec)"));
     Hidromdb2 = secao->addAction(QStringLiteral("Hidro (*.mdb)"));
     TabeladeriosHidro1 = imp->addAction(QStringLiteral("Tabela de rios (Hidro)"));
+    HidroWeb1 = imp->addAction(QStringLiteral("HidroWeb (*.csv, *.zip)"));
+    HidroWeb1->setEnabled(false); // until the importer connects it
     auto editar = arquivo->addMenu(QStringLiteral("&Editar"));
     Estao1 = editar->addAction(QStringLiteral("&Criar estação"));
     Mediesdeestao1 = editar->addAction(QStringLiteral("&Resumo de medições"));

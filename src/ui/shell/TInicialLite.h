@@ -22,6 +22,7 @@ public:
     QAction* Hidrologiasec1;
     QAction* Hidromdb2;
     QAction* TabeladeriosHidro1;
+    QAction* HidroWeb1;
     QAction* Estao1;
     QAction* Mediesdeestao1;
     QAction* Seo1;

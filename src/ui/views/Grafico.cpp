@@ -206,7 +206,23 @@ private:
                 pen.setCapStyle(Qt::FlatCap);
                 p->setPen(pen);
                 p->setAntialiasing(false);
-                p->drawLines(lines);
+                if (batchStyle->penStyle == views::PenStyle::Solid) {
+                    p->drawLines(lines);
+                    break;
+                }
+                // a dashed line of many short pieces is drawn as one polyline,
+                // so the dash pattern runs along it instead of restarting at
+                // every piece (which would look solid)
+                QPolygonF run;
+                for (const QLineF& l : lines) {
+                    if (!run.isEmpty() && run.back() != l.p1()) {
+                        p->drawPolyline(run);
+                        run.clear();
+                    }
+                    if (run.isEmpty()) run << l.p1();
+                    run << l.p2();
+                }
+                if (!run.isEmpty()) p->drawPolyline(run);
                 break;
             }
             case Batch::Cross: {

@@ -194,6 +194,7 @@ void TTelaMedicao::criarPaginaMedicoes() {
     lbPercentual->setObjectName("lbPercentual");
     lbPercentual->hide(); // shown only by the screen of the earlier build
     dados->adicionar(lbPercentual);
+    criarCurvasOficiais(lb, dados);
     lband->addWidget(dados);
 
     auto desvios = new QGroupBox(QStringLiteral("Desvios da medicao"), banda);
@@ -319,6 +320,7 @@ void TTelaMedicao::criarMenus() {
     padroes->setObjectName("Padres1");
     Defaultdecores1 = acao(padroes, QStringLiteral("Default de cores e algoritmos para curvas"),
                            "Defaultdecores1");
+    mnuOpcoes->addAction(CurvasOficiais1);
 
     popExtrapolacao = new QMenu(this);
     popExtrapolacao->setObjectName("popExtrapolacao");
@@ -385,6 +387,7 @@ void TTelaMedicao::IniciarAnalise() {
     comandos->reiniciar();
     grafico->model().clear();
     grafico->setLastMousePosition(QPointF());
+    carregarCurvasOficiais();
     pontosNoInicio();
 
     lbPercentual->setText(QString::fromUtf8(fitting::kSemDesvio));
@@ -501,6 +504,7 @@ void TTelaMedicao::TracarPontosSecao() {
     }
     m.scaleX().setGridDistance(2 * m.scaleX().tickDistance());
     m.scaleY().setGridDistance(2 * m.scaleY().tickDistance());
+    tracarCurvasOficiais();
 }
 
 void TTelaMedicao::elevarEixos(double vazao, double cota) {
@@ -615,6 +619,7 @@ void TTelaMedicao::AtualizaDesvios() {
 void TTelaMedicao::mostrarMedida() {
     const auto& a = *analise_;
     pnlMedicao->mostrar(!pos_ || *pos_ >= a.Medidas.size() ? nullptr : &a.Medidas[*pos_]);
+    medidaAtualOficial();
     atualizarNavegacao();
 }
 

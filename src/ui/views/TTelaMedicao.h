@@ -15,10 +15,14 @@
 #include <string>
 #include <vector>
 
+#include "curves/oficial.h"
 #include "fitting/analise.h"
 #include "ui/views/PainelMedicao.h"
 
 class QAction;
+class QCheckBox;
+class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -198,6 +202,23 @@ public:
 
     TCriterioExclusao* criterioExclusao() const { return exclusao_; }
 
+    // ---- the agency's official curves of the station (HidroWeb)
+    QCheckBox* chkCurvasOficiais;  // "Curvas oficiais": reference lines on the chart
+    QComboBox* cboPeriodoOficial;  // which period they show
+    QAction* CurvasOficiais1;      // "&Opções" > "Curvas oficiais", the same switch
+    QLabel* lbOficial;             // "Oficial: 3,25%" / "sem curva oficial"
+    const std::vector<curves::CurvaOficial>& curvasOficiais() const { return oficiais_; }
+    // Reads the station's official curves again and refills the period list.
+    void carregarCurvasOficiais();
+    // Shows or hides the reference lines (the check box and the menu item follow).
+    void mostrarCurvasOficiais(bool sim);
+    // Redraws the reference lines for the period chosen.
+    void atualizarCurvasOficiais();
+    // After a move to another measurement: the panel's deviation from the
+    // official curve valid on its date and, when the lines follow the current
+    // measurement's period, the lines.
+    void medidaAtualOficial();
+
 protected:
     void hideEvent(QHideEvent* e) override;
 
@@ -213,6 +234,8 @@ private:
     void verificarListaVazia();
     void elevarEixos(double vazao, double cota);
     void marcarPontosTrecho(int k);
+    void criarCurvasOficiais(QHBoxLayout* barra, PainelMedicao* painel);
+    void tracarCurvasOficiais();
 
     std::unique_ptr<fitting::Analise> analise_;
     void marcarDesatualizada(bool sim);
@@ -227,6 +250,7 @@ private:
     QList<QMenu*> menusPagina_[4];
     QList<QMenu*> mesclados_;
     TCriterioExclusao* exclusao_ = nullptr;
+    std::vector<curves::CurvaOficial> oficiais_;
 };
 
 } // namespace tarvo::ui

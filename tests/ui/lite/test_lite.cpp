@@ -161,7 +161,8 @@ private slots:
     void comandosHabilitadosEPickerCancelado() {
         TInicialLite w;
         for (QAction* a : {w.DNAEEsec1, w.Hidrologiacop1, w.Hidromdb1, w.Hidrologiasec1, w.Hidromdb2,
-                           w.TabeladeriosHidro1, w.Estao1, w.Mediesdeestao1, w.Seo1, w.Rio1, w.Rios1})
+                           w.TabeladeriosHidro1, w.HidroWeb1, w.Estao1, w.Mediesdeestao1, w.Seo1, w.Rio1,
+                           w.Rios1})
             QVERIFY2(a->isEnabled(), qPrintable(a->text()));
         int64_t id = novaEstacao(2001);
         medida(id, 1, 100, 10);

@@ -60,6 +60,7 @@ void TestShell::menuTreeHasTheExactCaptions() {
         "&Arquivo > &Importar dados > &Seção Transversal > &Texto (*.sec)",
         "&Arquivo > &Importar dados > &Seção Transversal > Hidro (*.mdb)",
         "&Arquivo > &Importar dados > Tabela de rios (Hidro)",
+        "&Arquivo > &Importar dados > HidroWeb (*.csv, *.zip)",
         "&Arquivo > &Editar",
         "&Arquivo > &Editar > &Criar estação",
         "&Arquivo > &Editar > &Resumo de medições",

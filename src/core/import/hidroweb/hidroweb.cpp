@@ -292,6 +292,7 @@ ResultadoHidroWeb importaHidroWeb(db::TDM& dm, const ConteudoHidroWeb& c,
                 e.Descricao = opcoes.nomeEstacao.empty()
                                   ? kDescricaoNovaEstacao + std::to_string(c.codigo)
                                   : opcoes.nomeEstacao;
+                e.Rio = opcoes.rioEstacao;
                 r.idEstacao = dm.insertEstacao(e);
             }
             const double est = static_cast<double>(r.idEstacao);

@@ -91,6 +91,7 @@ struct OpcoesHidroWeb {
     bool curvas = true;                     // import the official curves (every level found)
     bool criarEstacao = false;              // create the station when its code is unknown
     std::string nomeEstacao;                // its name (default "Estação código N")
+    std::optional<double> rioEstacao;       // its river (IdRio); none: a station without river
     bool simulacao = false;                 // read and report, write nothing
 };
 
