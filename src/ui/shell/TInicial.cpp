@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QCloseEvent>
 #include <QShowEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -229,6 +230,14 @@ void TInicial::showEvent(QShowEvent* e) {
     }
 }
 
+void TInicial::closeEvent(QCloseEvent* e) {
+    if (salvarCurvasAntesDe && !salvarCurvasAntesDe(QStringLiteral("fechar o programa"))) {
+        e->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(e);
+}
+
 bool TInicial::estabelecerLocalizacao() {
     auto local = localizacaoDados(this, QString());
     if (!local) {
@@ -268,6 +277,7 @@ void TInicial::recarregarEstacoes() {
 }
 
 void TInicial::Localizaodedados1Click() {
+    if (salvarCurvasAntesDe && !salvarCurvasAntesDe(QStringLiteral("mudar a localização de dados"))) return;
     if (!mudarLocalizacaoDados(this)) return;
     initialised = false;
     fecharTela();

@@ -96,6 +96,7 @@ public:
     QAction* Fixandoostrsparmetros1; // "Fixando os três parâmetros"
     QAction* Excluirpontos1;       // "&Excluir pontos (somente dos cálculos)"
     QAction* Inicializarajuste1;   // "&Inicializar ajuste"
+    QAction* Desfazertrecho1;      // "&Desfazer último trecho" (Ctrl+Z)
     QAction* om_ExtrapLog;         // "&Logarítmica"
     QAction* om_ExtrapStevens;     // "&Stevens"
     QAction* om_ExtrapManning;     // "&Manning"
@@ -120,6 +121,10 @@ public:
     void TracarPontosTrecho(int k);
     void TracarCurvaTrecho(int k);
     void GeraLegenda(int k);
+    // Draws the whole curve set again on a cleared chart (measurements,
+    // segments, extrapolations) and rebuilds the legend and the summary:
+    // after a curve file is loaded or the last addition is taken back.
+    void RedesenharCurvas();
     // The legend node text of segment k.
     QString textoLegenda(int k) const;
     void AtualizaDesvios();
@@ -141,6 +146,8 @@ public:
     void sbtCotaVazaoClick() { Seleodeparmetros1Click(); }
     void Excluirpontos1Click();
     void Inicializarajuste1Click();
+    // Takes back the last segment or extrapolation added.
+    void Desfazertrecho1Click();
     void sbtExtrapolacaoClick();
     void Defaultdecores1Click();
     void pagTelaMedicaoChange(int pagina);
