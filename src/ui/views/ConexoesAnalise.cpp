@@ -2,6 +2,7 @@
 // screen: a click on a station places the screen in the right pane, merges
 // its menus after "&Arquivo" and starts the analysis of the station.
 #include <QMenuBar>
+#include <QTreeWidget>
 #include <QVariant>
 
 #include "ui/entry/TDigitarSecao.h"
@@ -32,7 +33,7 @@ void conectarAnalise(TInicial* w) {
         TSelecionarEstacao::instance(), &TSelecionarEstacao::estacaoClicada, w,
         [w, tela](int64_t id, bool mudou) {
             bool noPainel = w->Panel1->tela() == tela && tela->analiseAberta();
-            if ((!mudou || tela->analise().IdEstacao() == id) && noPainel) {
+            if (!mudou && tela->analise().IdEstacao() == id && noPainel) {
                 tela->mesclarMenus();
                 return;
             }
