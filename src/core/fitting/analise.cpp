@@ -439,6 +439,7 @@ std::vector<PontoCurva> Analise::PontosCurva(int k) const {
     const TTrecho& t = Trecho(k);
     std::vector<PontoCurva> out;
     if (t.Pontos.size() < 2) return out;
+    if (t.Algoritmo == AlgPolinomial && t.Grau < 0) return out;  // stored after a failed fit: no curve
     out.reserve(102);
     for (int i = 0; i <= 101; ++i) {
         double h;

@@ -171,7 +171,8 @@ public:
     // reads "indefinido".
     void TracarPontosTrecho(int k);
     // The 102 points of segment k's curve, from CotaMin to 1 % of the range
-    // above CotaMax; empty when the segment has fewer than 2 points.
+    // above CotaMax; empty when the segment has fewer than 2 points or is a
+    // polynomial without curve (degree −1, stored after a failed fit).
     std::vector<PontoCurva> PontosCurva(int k) const;
     // Deviation list of the measurement at position `pos` of `Medidas`: one
     // row per segment whose condition holds it. Polynomial rows also refresh
