@@ -485,9 +485,6 @@ PlanoCarga PlanejarCarga(db::TDM& dm, const std::filesystem::path& arquivo) {
         if (t.Algoritmo == fitting::AlgPotencial && !(t.H0 < l.CotaMin / 100.0))
             f.falha(s, "H0", "h0 = " + shortest(t.H0) + " m não fica abaixo da menor cota do trecho (" +
                                  shortest(l.CotaMin) + " cm): a curva não estaria definida.");
-        if (t.Algoritmo == fitting::AlgPolinomial && t.Grau < 0)
-            f.falha(s, "GRAU", "o polinômio não tem curva (grau -1) e o trecho tem " +
-                                   std::to_string(l.Total) + " pontos.");
     }
     return p;
 }

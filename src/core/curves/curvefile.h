@@ -117,4 +117,13 @@ int AplicarCarga(fitting::Analise& a, const PlanoCarga& plano);
 // PlanejarCarga, then AplicarCarga: a refused file changes nothing.
 int CarregarCurvas(fitting::Analise& a, const std::filesystem::path& arquivo);
 
+// Callers that still name the file's separator: either one is read anyway.
+inline std::optional<double> LerNumero(const std::string& texto, char) { return LerNumero(texto); }
+inline ArquivoCurvas LerArquivoCurvas(const std::filesystem::path& arquivo, char) {
+    return LerArquivoCurvas(arquivo);
+}
+inline int CarregarCurvas(fitting::Analise& a, const std::filesystem::path& arquivo, char) {
+    return CarregarCurvas(a, arquivo);
+}
+
 } // namespace tarvo::curves

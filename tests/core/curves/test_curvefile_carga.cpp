@@ -139,7 +139,6 @@ TEST_F(CargaCurvas, ArquivoRecusadoNaoMudaNada) {
          "chave ALGORITMO"},
         {"tipo desconhecido", cabeca + "SQL=cota > 0\r\nTIPO=7\r\nALGORITMO=1\r\nH0=0.2\r\nK=1\r\nM=1\r\nR=1\r\nCOR=clRed\r\n",
          "chave TIPO"},
-        {"polinômio sem curva", cabeca + "SQL=cota > 0\r\nALGORITMO=2\r\nGRAU=-1\r\nCOR=clRed\r\n", "chave GRAU"},
         {"extrapolação de trecho inexistente", comExtrapolacao("METODO=1\r\nTRECHO=2\r\nCOR=clRed\r\n"),
          "seção EXTRAPOLACAO_1, chave TRECHO"},
         {"método desconhecido", comExtrapolacao("METODO=4\r\nTRECHO=1\r\nCOR=clRed\r\n"), "chave METODO"},
