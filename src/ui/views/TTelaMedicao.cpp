@@ -735,12 +735,9 @@ void TTelaMedicao::Seleodeparmetros1Click() {
 void TTelaMedicao::Excluirpontos1Click() {
     if (!aberta_) return;
     auto& a = *analise_;
-    if (a.TemAlteracoesNaoSalvas()) {
-        if (!salvarAntesDe(this, *this, QStringLiteral("excluir pontos"))) return;
-    } else if (a.AjusteFeito &&
-               !confirmar(this, QString(), QStringLiteral("Ajuste atual será descartado. Continua?"))) {
+    if (a.AjusteFeito &&
+        !confirmar(this, QString(), QStringLiteral("Ajuste atual será descartado. Continua?")))
         return;
-    }
     a.RefazerConsulta = true;
     IniciarAnalise();
     executarExclusao(*exclusao_);
