@@ -482,6 +482,7 @@ std::vector<LinhaDesvio> Analise::AtualizaDesvios(size_t pos) {
         LinhaDesvio l;
         l.Trecho = k;
         l.Vazao = m.Vazao;
+        l.Avisos = TextosAvisos(Avisos(k));
         const bool semCurva = t.Algoritmo == AlgPolinomial && t.Grau < 0;
         if (m.Vazao == 0 || semCurva) {
             l.Calculada = semCurva ? std::nan("") : VazaoCalculada(t, m.Cota);

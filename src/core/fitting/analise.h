@@ -41,6 +41,9 @@ struct LinhaDesvio {
     double Calculada = 0;  // from the segment's curve
     double Desvio = 0;     // per cent, (Calculada − Vazao)/Vazao·100; NaN when undefined
     std::string Texto;     // "-5.00%", or "indefinido"
+    // The warnings of the segment's fit ("Atenção: …" lines, TextosAvisos),
+    // shown with its deviation; empty when there are none.
+    std::vector<std::string> Avisos;
 };
 
 // A bound of a new segment as the criteria dialog collects it: the condition
