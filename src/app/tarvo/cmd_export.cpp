@@ -39,7 +39,7 @@ int exportMeasurements(const std::vector<std::string>& args) {
 
 // The analysis of the curve file's station with its segments rebuilt.
 void carregarAnalise(fitting::Analise& analise, const ArgList& a) {
-    const int n = curves::CarregarCurvas(analise, a.required("--curves"), '.');
+    const int n = curves::CarregarCurvas(analise, a.required("--curves"));
     std::cerr << "Curvas carregadas: " << n << " trecho(s) da estação "
               << analise.EstacaoAtual().Codigo << "\n";
 }

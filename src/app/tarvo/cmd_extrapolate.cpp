@@ -74,7 +74,7 @@ int cmdGeometry(const std::vector<std::string>& args) {
 // "Carregar curvas" command does.
 // The command line writes and reads numbers with a decimal point.
 void carregarCurvas(fitting::Analise& analise, const std::string& arquivo) {
-    curves::CarregarCurvas(analise, arquivo, '.');
+    curves::CarregarCurvas(analise, arquivo);
 }
 
 // Removes the mandatory-point rows an analysis wrote, so a command leaves the

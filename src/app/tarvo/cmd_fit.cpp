@@ -282,7 +282,7 @@ int cmdFit(const std::vector<std::string>& args) {
             throw UsageError("--exclude e --mandatory não se usam com --curves");
         if (a.flag("--refine-h0"))
             throw UsageError("--refine-h0 não se usa com --curves (o arquivo guarda a opção de cada trecho)");
-        curves::CarregarCurvas(analise, *arquivo, '.');
+        curves::CarregarCurvas(analise, *arquivo);
         LimpezaObrigatorios limpeza{dm, analise.IdEstacao()};
         if (json) escreverJson(analise); else escreverTexto(analise);
         return 0;

@@ -1,5 +1,6 @@
 #include "curves/curvefile.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -115,14 +116,13 @@ std::string NumeroExato(double v, int decimais, char separador) {
     return s;
 }
 
-std::optional<double> LerNumero(const std::string& texto, char separador) {
+std::optional<double> LerNumero(const std::string& texto) {
     std::string t(trim(texto));
-    if (separador != '.') {
-        if (t.find('.') != std::string::npos) return std::nullopt;
-        for (auto& c : t)
-            if (c == separador) c = '.';
-    } else if (t.find(',') != std::string::npos) {
-        return std::nullopt;
+    const auto virgula = t.find(',');
+    if (virgula != std::string::npos) {
+        if (t.find('.') != std::string::npos || t.find(',', virgula + 1) != std::string::npos)
+            return std::nullopt;
+        t[virgula] = '.';
     }
     auto v = parseNumber(t);
     if (!v || !std::isfinite(*v)) return std::nullopt;
@@ -200,10 +200,30 @@ std::string TextoArquivoCurvas(const Analise& a, char sep) {
             }
         }
     }
+    if (a.NumExtrapolacoes() > 0) {
+        ini.write("EXTRAPOLACOES", "NEXTRAPOLACOES", std::to_string(a.NumExtrapolacoes()));
+        for (int q = 1; q <= a.NumExtrapolacoes(); ++q) {
+            const auto& x = a.Extrapolacoes[static_cast<size_t>(q - 1)];
+            const std::string s = "EXTRAPOLACAO_" + std::to_string(q);
+            ini.write(s, "METODO", std::to_string(x.Metodo));
+            ini.write(s, "TRECHO", std::to_string(x.Trecho));
+            ini.write(s, "COR", TextoCor(x.Cor));
+            ini.write(s, "DEFINIDA", x.Definida ? "1" : "0");
+            ini.write(s, "KMANNING", NumeroExato(x.KManning, 2, sep));
+            for (int i = 0; i < fitting::kPontosExtrapolacao; ++i) {
+                const auto j = static_cast<size_t>(i);
+                const std::string n = std::to_string(i + 1);
+                ini.write(s, "COTA" + n, NumeroExato(x.PontosExtrapolados[j].Cota, 2, sep));
+                ini.write(s, "VAZAO" + n, NumeroExato(x.PontosExtrapolados[j].Vazao, 2, sep));
+                ini.write(s, "FATOR" + n, NumeroExato(x.FatorConducao[j], 2, sep));
+                ini.write(s, "AREA" + n, NumeroExato(x.AreaMolhada[j], 2, sep));
+            }
+        }
+    }
     return ini.text();
 }
 
-void SalvarCurvas(const Analise& a, const std::filesystem::path& arquivo, char sep) {
+void SalvarCurvas(Analise& a, const std::filesystem::path& arquivo, char sep) {
     const std::string texto = TextoArquivoCurvas(a, sep);
     auto tmp = arquivo;
     tmp += ".tmp";
@@ -224,6 +244,7 @@ void SalvarCurvas(const Analise& a, const std::filesystem::path& arquivo, char s
         std::filesystem::remove(tmp, ec);
         throw Error("Não foi possível gravar o arquivo \"" + arquivo.string() + "\".");
     }
+    a.MarcarComoSalva();
 }
 
 // ------------------------------------------------------------ reading
@@ -232,7 +253,7 @@ namespace {
 
 class Leitor {
 public:
-    Leitor(const std::filesystem::path& arquivo, char sep) : arquivo_(arquivo), sep_(sep) {
+    explicit Leitor(const std::filesystem::path& arquivo) : arquivo_(arquivo) {
         std::ifstream in(arquivo, std::ios::binary);
         if (!in) throw Error("Não foi possível abrir o arquivo \"" + arquivo.string() + "\".", "Erro");
         std::stringstream ss;
@@ -267,12 +288,16 @@ public:
     double numero(const std::string& secao, const std::string& chave) const {
         if (!ini_.hasKey(secao, chave)) falha(secao, chave, "a chave não existe.");
         const std::string v = ler(secao, chave, "");
-        auto n = LerNumero(v, sep_);
-        if (!n)
-            falha(secao, chave,
-                  "\"" + v + "\" não é um número válido (separador decimal \"" + std::string(1, sep_) +
-                      "\").");
+        auto n = LerNumero(v);
+        if (!n) falha(secao, chave, "\"" + v + "\" não é um número válido.");
         return *n;
+    }
+
+    uint32_t cor(const std::string& secao) const {
+        if (!ini_.hasKey(secao, "COR")) falha(secao, "COR", "a chave não existe.");
+        auto c = LerCor(ler(secao, "COR", ""));
+        if (!c) falha(secao, "COR", "\"" + ler(secao, "COR", "") + "\" não é uma cor válida.");
+        return *c;
     }
 
 private:
@@ -305,15 +330,11 @@ private:
     }
 
     std::filesystem::path arquivo_;
-    char sep_;
     std::string texto_;
     IniFile ini_;
 };
 
-} // namespace
-
-ArquivoCurvas LerArquivoCurvas(const std::filesystem::path& arquivo, char sep) {
-    Leitor f(arquivo, sep);
+ArquivoCurvas ler(const Leitor& f) {
     ArquivoCurvas out;
     out.Codigo = f.ler("ESTACAO", "CODIGO", "ERROR");
     if (out.Codigo == "ERROR") throw Error(msg::kSemCodigo, msg::kCaptionErro);
@@ -335,10 +356,12 @@ ArquivoCurvas LerArquivoCurvas(const std::filesystem::path& arquivo, char sep) {
         c.Algoritmo = f.inteiro(s, "ALGORITMO", nullptr);
         c.Grau = f.inteiro(s, "GRAU", "0");
         c.Espessura = f.inteiro(s, "ESPESSURA", "2");
-        if (!f.ini().hasKey(s, "COR")) f.falha(s, "COR", "a chave não existe.");
-        auto cor = LerCor(f.ler(s, "COR", ""));
-        if (!cor) f.falha(s, "COR", "\"" + f.ler(s, "COR", "") + "\" não é uma cor válida.");
-        c.Cor = *cor;
+        c.Cor = f.cor(s);
+        // TIPO is not read back (the condition bounds every segment), but it
+        // must name a kind of segment
+        const int tipo = f.inteiro(s, "TIPO", "2");
+        if (tipo < fitting::TrechoPorCotas || tipo > fitting::TrechoPorCriterios)
+            f.falha(s, "TIPO", "o tipo de trecho deve ser 0, 1 ou 2.");
         c.Tipo = 2;
         if (c.Algoritmo == fitting::AlgPotencial) {
             c.H0 = f.numero(s, "H0");
@@ -360,39 +383,115 @@ ArquivoCurvas LerArquivoCurvas(const std::filesystem::path& arquivo, char sep) {
                     c.PoliCentrado.push_back(f.numero(s, "POLICENTRADO" + std::to_string(j)));
             }
         } else {
-            // Any other algorithm reads the power-law keys, as it was written.
-            c.H0 = f.numero(s, "H0");
-            c.K = f.numero(s, "K");
-            c.M = f.numero(s, "M");
-            c.R = f.numero(s, "R");
+            f.falha(s, "ALGORITMO", "o algoritmo deve ser 1 (potencial) ou 2 (polinomial).");
         }
         out.Curvas.push_back(std::move(c));
+    }
+
+    int extrapolacoes = 0;
+    if (f.ini().hasKey("EXTRAPOLACOES", "NEXTRAPOLACOES")) {
+        extrapolacoes = f.inteiro("EXTRAPOLACOES", "NEXTRAPOLACOES", nullptr);
+        if (extrapolacoes < 0)
+            f.falha("EXTRAPOLACOES", "NEXTRAPOLACOES", "o número de extrapolações não pode ser negativo.");
+    }
+    for (int q = 1; q <= extrapolacoes; ++q) {
+        const std::string s = "EXTRAPOLACAO_" + std::to_string(q);
+        if (!f.ini().hasSection(s)) f.falha(s, "", "a seção não existe no arquivo.");
+        fitting::tExtrapolacao x;
+        x.Metodo = f.inteiro(s, "METODO", nullptr);
+        if (x.Metodo < fitting::ExtrapLogaritmica || x.Metodo > fitting::ExtrapManning)
+            f.falha(s, "METODO", "o método deve ser 1 (logarítmica), 2 (Stevens) ou 3 (Manning).");
+        x.Trecho = f.inteiro(s, "TRECHO", nullptr);
+        if (x.Trecho < 1 || x.Trecho > total)
+            f.falha(s, "TRECHO", "o trecho " + std::to_string(x.Trecho) + " não existe no arquivo.");
+        x.Cor = f.cor(s);
+        const int definida = f.inteiro(s, "DEFINIDA", "1");
+        if (definida != 0 && definida != 1) f.falha(s, "DEFINIDA", "o valor deve ser 0 ou 1.");
+        x.Definida = definida == 1;
+        x.KManning = f.ini().hasKey(s, "KMANNING") ? f.numero(s, "KMANNING") : 0;
+        for (int i = 0; i < fitting::kPontosExtrapolacao; ++i) {
+            const auto j = static_cast<size_t>(i);
+            const std::string n = std::to_string(i + 1);
+            x.PontosExtrapolados[j].Cota = f.numero(s, "COTA" + n);
+            x.PontosExtrapolados[j].Vazao = f.numero(s, "VAZAO" + n);
+            x.FatorConducao[j] = f.ini().hasKey(s, "FATOR" + n) ? f.numero(s, "FATOR" + n) : 0;
+            x.AreaMolhada[j] = f.ini().hasKey(s, "AREA" + n) ? f.numero(s, "AREA" + n) : 0;
+        }
+        out.Extrapolacoes.push_back(x);
     }
     return out;
 }
 
-int CarregarCurvas(Analise& a, const std::filesystem::path& arquivo, char sep) {
-    const ArquivoCurvas f = LerArquivoCurvas(arquivo, sep);
+// The rows of the station a stored condition selects once the analysis has
+// restarted (no exclusion, no mandatory-point row), as the segment's rows are
+// read: their number and lowest stage.
+struct LinhasDoTrecho {
+    long long Total = 0;
+    double CotaMin = 0;
+};
+
+LinhasDoTrecho linhasDoTrecho(db::TDM& dm, int64_t est, const std::string& sql) {
+    std::string interna = "select * from medida where (estacao = :est)\r\n";
+    if (!std::string_view(trim(sql)).empty())
+        interna += "and (" + translateDateLiterals(fitting::ComoTexto({sql})) + ")\r\n";
+    auto st = fitting::PrepararLeitura(dm.db(), "select count(*), min(cota) from (" + interna +
+                                                    ") where Estacao = :est and ponto_obrigatorio = 0");
+    st.bind(":est", est);
+    LinhasDoTrecho l;
+    try {
+        if (st.step()) {
+            l.Total = st.getInt(0);
+            l.CotaMin = st.isNull(1) ? 0 : st.getDouble(1);
+        }
+    } catch (const db::SqlError& e) {
+        throw Error(std::string("Condição de seleção inválida: ") + e.what() + ".", "Erro");
+    }
+    return l;
+}
+
+} // namespace
+
+ArquivoCurvas LerArquivoCurvas(const std::filesystem::path& arquivo) {
+    Leitor f(arquivo);
+    return ler(f);
+}
+
+PlanoCarga PlanejarCarga(db::TDM& dm, const std::filesystem::path& arquivo) {
+    Leitor f(arquivo);
+    PlanoCarga p;
+    p.Arquivo = arquivo;
+    p.Conteudo = ler(f);
+    const ArquivoCurvas& c = p.Conteudo;
 
     // The station whose code, as the station list shows it, is the file's.
-    int64_t id = 0;
-    for (const auto& e : a.dm().qu_estacao1())
-        if (std::to_string(e.Codigo) == f.Codigo) id = e.IdEstacao;
-    if (id == 0) throw Error(msg::kEstacaoInexistente, msg::kCaptionErro);
+    for (const auto& e : dm.qu_estacao1())
+        if (std::to_string(e.Codigo) == c.Codigo) p.IdEstacao = e.IdEstacao;
+    if (p.IdEstacao == 0) throw Error(msg::kEstacaoInexistente, msg::kCaptionErro);
 
-    // Every condition must be a read-only selection before anything changes.
-    for (size_t n = 0; n < f.Curvas.size(); ++n) {
+    for (size_t n = 0; n < c.Curvas.size(); ++n) {
+        const CurvaArquivo& t = c.Curvas[n];
+        const std::string s = "CURVA_" + std::to_string(n + 1);
+        LinhasDoTrecho l;
         try {
-            auto st = fitting::PrepararLeitura(
-                a.dm().db(), "select * from medida where (estacao = :est) and (" +
-                                 translateDateLiterals(f.Curvas[n].Sql) + "\r\n)");
+            // the text exactly as the load runs it, then its rows
+            (void)fitting::PrepararLeitura(
+                dm.db(), "select * from medida where (estacao = :est) and (" + translateDateLiterals(t.Sql) +
+                             "\r\n)");
+            l = linhasDoTrecho(dm, p.IdEstacao, t.Sql);
         } catch (const Error& e) {
-            throw Error("Arquivo \"" + arquivo.string() + "\", seção CURVA_" + std::to_string(n + 1) +
-                            ", chave SQL: " + e.what(),
-                        e.caption());
+            f.falha(s, "SQL", e.what());
         }
+        if (l.Total < 2) continue;  // no curve is drawn for it
+        if (t.Algoritmo == fitting::AlgPotencial && !(t.H0 < l.CotaMin / 100.0))
+            f.falha(s, "H0", "h0 = " + shortest(t.H0) + " m não fica abaixo da menor cota do trecho (" +
+                                 shortest(l.CotaMin) + " cm): a curva não estaria definida.");
     }
+    return p;
+}
 
+int AplicarCarga(Analise& a, const PlanoCarga& plano) {
+    const ArquivoCurvas& f = plano.Conteudo;
+    const int64_t id = plano.IdEstacao;
     a.CriteriosExclusao.clear();
     a.RefazerConsulta = true;
     a.IniciarAnalise(id);
@@ -440,7 +539,17 @@ int CarregarCurvas(Analise& a, const std::filesystem::path& arquivo, char sep) {
         a.CotaMinAjuste = std::min(a.CotaMinAjuste, t.CotaMin);
         a.AjusteFeito = true;
     }
+    for (const auto& x : f.Extrapolacoes) {
+        a.AcrescentarExtrapolacao(x);
+        a.ExtrapolacaoFeita = std::any_of(a.Extrapolacoes.begin(), a.Extrapolacoes.end(),
+                                          [](const fitting::tExtrapolacao& e) { return e.Definida; });
+    }
+    a.MarcarComoSalva();
     return feitos;
+}
+
+int CarregarCurvas(Analise& a, const std::filesystem::path& arquivo) {
+    return AplicarCarga(a, PlanejarCarga(a.dm(), arquivo));
 }
 
 } // namespace tarvo::curves

@@ -6,15 +6,21 @@
 // width and colour, then puts the stored parameters in place of the refitted
 // ones.
 //
-// Numbers follow a decimal separator given by the caller (the user's regional
-// one in the windows, '.' on the command line); the file is read back with the
-// separator it was written with. The parameters that are read back (H0, K, M,
+// Numbers are written with a decimal separator given by the caller (the user's
+// regional one in the windows, '.' on the command line) and never with a
+// thousands separator, so the reader takes either '.' or ',' as the decimal
+// separator of any number. The parameters that are read back (H0, K, M,
 // R and the polynomial coefficients) are written with as many digits as they
 // need to reload exactly; the descriptive keys keep two decimals. Keys added
 // later go at the end of a section (after COR), so that readers of the older
 // layout find every key they know where they expect it: REFINARH0 (power
 // law) and POLICENTRO, POLIESCALA, POLICENTRADO0… (polynomial, the form the
 // program evaluates; PARMPOLIi stay the raw-stage coefficients).
+//
+// The extrapolations follow the segments: "[EXTRAPOLACOES]" NEXTRAPOLACOES
+// and one "[EXTRAPOLACAO_q]" each (METODO, TRECHO, COR, KMANNING and the 30
+// points COTAi, VAZAOi, FATORi, AREAi, i = 1…30). A file without them loads
+// as before.
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -46,9 +52,9 @@ std::string NumeroArquivo(double v, int decimais, int precisao, char separador);
 // At least d decimals and as many more as the value needs to read back
 // exactly; scientific notation ("1.5E-20") when fixed notation would be absurd.
 std::string NumeroExato(double v, int decimais, char separador);
-// Reads a number written with the separator; nothing when it does not convert
-// (a number written with another separator does not).
-std::optional<double> LerNumero(const std::string& texto, char separador);
+// Reads a number written with '.' or ',' as the decimal separator; nothing
+// when it does not convert (a text with both, or with two separators, does not).
+std::optional<double> LerNumero(const std::string& texto);
 
 // ---- one segment as stored
 struct CurvaArquivo {
@@ -71,26 +77,53 @@ struct CurvaArquivo {
 struct ArquivoCurvas {
     std::string Codigo;   // text of ESTACAO/CODIGO
     std::vector<CurvaArquivo> Curvas;
+    std::vector<fitting::tExtrapolacao> Extrapolacoes;  // as stored, Definida set
+};
+
+// A curve file read and checked against the database, ready to be applied.
+struct PlanoCarga {
+    std::filesystem::path Arquivo;
+    ArquivoCurvas Conteudo;
+    int64_t IdEstacao = 0;  // the station the file names
 };
 
 // The text of the curve file of an analysis (every segment, in order).
 // Raises kSemEstacao when no station is under analysis.
 std::string TextoArquivoCurvas(const fitting::Analise& a, char separador);
-// Writes it, replacing any file of that name (through a temporary file).
-void SalvarCurvas(const fitting::Analise& a, const std::filesystem::path& arquivo, char separador);
+// Writes it, replacing any file of that name (through a temporary file), and
+// marks the analysis as saved.
+void SalvarCurvas(fitting::Analise& a, const std::filesystem::path& arquivo, char separador);
 
-// Reads and checks a whole curve file without touching any analysis. Raises a
-// tarvo::Error naming the file, section, key and line of the first problem;
-// kSemCodigo when ESTACAO/CODIGO is missing. A missing NTRECHOS loads the
-// CURVA_n sections present from 1 on, at most 10.
-ArquivoCurvas LerArquivoCurvas(const std::filesystem::path& arquivo, char separador);
+// Reads and checks a whole curve file (keys, numbers, colours, segment and
+// extrapolation kinds) without the database. Raises a tarvo::Error naming the
+// file, section, key and line of the first problem; kSemCodigo when
+// ESTACAO/CODIGO is missing. A missing NTRECHOS loads the CURVA_n sections
+// present from 1 on, at most 10.
+ArquivoCurvas LerArquivoCurvas(const std::filesystem::path& arquivo);
 
-// Loads a curve file into an analysis: finds the station of the file
-// (kEstacaoInexistente when it is not in the database), checks every segment
-// condition (read-only, one statement), then clears the exclusion criteria,
-// restarts the analysis of that station and rebuilds the segments. Nothing is
-// changed when the file or a condition is refused. Returns the number of
-// segments built.
-int CarregarCurvas(fitting::Analise& a, const std::filesystem::path& arquivo, char separador);
+// Reads the file and checks it against the database without changing
+// anything: the station exists (kEstacaoInexistente), every segment condition
+// is one read-only selection of table medida and runs, and every power-law h0
+// lies below the lowest stage its segment will hold. The first problem is
+// raised as a tarvo::Error.
+PlanoCarga PlanejarCarga(db::TDM& dm, const std::filesystem::path& arquivo);
+
+// Applies a checked file: clears the exclusion criteria, restarts the
+// analysis of the file's station, rebuilds the segments with their stored
+// parameters and appends the stored extrapolations; the analysis counts as
+// saved. Returns the number of segments built.
+int AplicarCarga(fitting::Analise& a, const PlanoCarga& plano);
+
+// PlanejarCarga, then AplicarCarga: a refused file changes nothing.
+int CarregarCurvas(fitting::Analise& a, const std::filesystem::path& arquivo);
+
+// Callers that still name the file's separator: either one is read anyway.
+inline std::optional<double> LerNumero(const std::string& texto, char) { return LerNumero(texto); }
+inline ArquivoCurvas LerArquivoCurvas(const std::filesystem::path& arquivo, char) {
+    return LerArquivoCurvas(arquivo);
+}
+inline int CarregarCurvas(fitting::Analise& a, const std::filesystem::path& arquivo, char) {
+    return CarregarCurvas(a, arquivo);
+}
 
 } // namespace tarvo::curves

@@ -1,5 +1,6 @@
 #include "db/config.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <unistd.h>
 
@@ -36,6 +37,44 @@ std::optional<std::string> configuredDataDir(const std::filesystem::path& config
 
 void writeDataDir(const std::filesystem::path& configFile, const std::string& dir) {
     IniFile::writeString(configFile, "CONFIG", "PATH", dir);
+}
+
+namespace {
+
+constexpr const char* kSecaoRecentes = "ARQUIVOS_RECENTES";
+
+void writeRecent(const std::filesystem::path& configFile, const std::vector<std::string>& files) {
+    IniFile ini = IniFile::load(configFile);
+    ini.eraseSection(kSecaoRecentes);
+    for (size_t i = 0; i < files.size(); ++i)
+        ini.write(kSecaoRecentes, "ARQUIVO" + std::to_string(i + 1), files[i]);
+    ini.save(configFile);
+}
+
+} // namespace
+
+std::vector<std::string> readRecentCurveFiles(const std::filesystem::path& configFile) {
+    const IniFile ini = IniFile::load(configFile);
+    std::vector<std::string> out;
+    for (int i = 1; i <= kMaxRecentCurveFiles; ++i) {
+        std::string f = ini.read(kSecaoRecentes, "ARQUIVO" + std::to_string(i), "");
+        if (!f.empty() && std::find(out.begin(), out.end(), f) == out.end()) out.push_back(std::move(f));
+    }
+    return out;
+}
+
+void addRecentCurveFile(const std::filesystem::path& configFile, const std::string& file) {
+    auto files = readRecentCurveFiles(configFile);
+    files.erase(std::remove(files.begin(), files.end(), file), files.end());
+    files.insert(files.begin(), file);
+    if (files.size() > static_cast<size_t>(kMaxRecentCurveFiles)) files.resize(kMaxRecentCurveFiles);
+    writeRecent(configFile, files);
+}
+
+void removeRecentCurveFile(const std::filesystem::path& configFile, const std::string& file) {
+    auto files = readRecentCurveFiles(configFile);
+    files.erase(std::remove(files.begin(), files.end(), file), files.end());
+    writeRecent(configFile, files);
 }
 
 } // namespace tarvo::db

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tarvo::db {
 
@@ -19,5 +20,15 @@ std::optional<std::string> configuredDataDir(const std::filesystem::path& config
 // "PATH" as stored, with the given default when absent.
 std::string readDataPath(const std::filesystem::path& configFile, const std::string& def);
 void writeDataDir(const std::filesystem::path& configFile, const std::string& dir);
+
+// The curve files saved or loaded last, most recent first: keys ARQUIVO1…
+// of section "ARQUIVOS_RECENTES", at most kMaxRecentCurveFiles.
+inline constexpr int kMaxRecentCurveFiles = 8;
+std::vector<std::string> readRecentCurveFiles(const std::filesystem::path& configFile);
+// Puts a file at the head of the list (it leaves its former place); the
+// oldest beyond the limit drop off.
+void addRecentCurveFile(const std::filesystem::path& configFile, const std::string& file);
+// Takes a file off the list (one that no longer opens).
+void removeRecentCurveFile(const std::filesystem::path& configFile, const std::string& file);
 
 } // namespace tarvo::db

@@ -104,9 +104,7 @@ const fitting::TTrecho& TrechoParaExtrapolar(const fitting::Analise& analise, in
 
 namespace {
 int acrescentar(fitting::Analise& analise, fitting::tExtrapolacao q) {
-    analise.Extrapolacoes.push_back(std::move(q));
-    analise.ExtrapolacaoFeita = true;
-    return static_cast<int>(analise.Extrapolacoes.size());
+    return analise.AcrescentarExtrapolacao(std::move(q));
 }
 } // namespace
 

@@ -78,6 +78,7 @@ void Analise::IniciarAnalise(int64_t idEstacao) {
     DesviosTexto.assign(Medidas.size(), kSemDesvio);
     CotaMaxAjuste = -10000;
     CotaMinAjuste = 10000;
+    MarcarComoSalva();  // nothing left to lose
 }
 
 void Analise::removerObrigatorios(int64_t estacao) {
@@ -98,6 +99,7 @@ void Analise::EncerrarAnalise() {
     ExtrapolacaoFeita = false;
     listaComExclusao_ = false;
     RefazerConsulta = true;
+    MarcarComoSalva();
 }
 
 std::vector<db::Medida> Analise::lerMedidas(const std::string& sql, const LinhasSql* exclusao) {
@@ -236,6 +238,8 @@ int Analise::construir(TTrecho t, const std::string& /*unused*/) {
     bindTipo(st, t);
     excl.bind(st);
     t.Pontos = lerLinhas(st);
+    RegistrarAlteracao();
+    t.Ordem = revisao_;
     Trechos.push_back(std::move(t));
     if (Trechos.back().Pontos.empty()) avisar(msg::kTrechoIndefinido, msg::kCaptionAtencao);
     return NumTrechos();
@@ -337,7 +341,9 @@ ResultadoAjuste Analise::AdicionarTrecho(const PedidoTrecho& pedido) {
     const int k = NumTrechos() + 1;
     const auto desviosAntes = DesviosTexto;
     const long long proximoAntes = ProximoNumeroObrigatorio;
+    const uint64_t revisaoAntes = revisao_;
     auto desfazer = [&] {
+        revisao_ = revisaoAntes;
         if (NumTrechos() >= k) Trechos.resize(static_cast<size_t>(k - 1));
         RemoverPontosObrigatorios(k);
         DesviosTexto = desviosAntes;
@@ -368,6 +374,7 @@ ResultadoAjuste Analise::AdicionarTrecho(const PedidoTrecho& pedido) {
         AjustarTrecho(k);
         TracarPontosTrecho(k);
         (void)PontosCurva(k);  // the curve must be defined over the segment's range
+        t.Validade = res.Validade;
         CotaMaxAjuste = std::max(CotaMaxAjuste, t.CotaMax);
         CotaMinAjuste = std::min(CotaMinAjuste, t.CotaMin);
         AjusteFeito = true;
@@ -521,6 +528,53 @@ void Analise::CalcularAjusteFixo() {
     // Extrapolations made from the former parameters no longer match them.
     for (auto& e : Extrapolacoes) e.Definida = false;
     ExtrapolacaoFeita = false;
+    RegistrarAlteracao();
+}
+
+// ------------------------------------------------------------ extrapolations
+
+int Analise::AcrescentarExtrapolacao(tExtrapolacao q) {
+    RegistrarAlteracao();
+    q.Ordem = revisao_;
+    Extrapolacoes.push_back(std::move(q));
+    ExtrapolacaoFeita = true;
+    return NumExtrapolacoes();
+}
+
+// ------------------------------------------------------------ undo
+
+std::optional<Analise::Desfeito> Analise::DesfazerUltimo() {
+    if (Trechos.empty() && Extrapolacoes.empty()) return std::nullopt;
+    const bool extrap = !Extrapolacoes.empty() &&
+                        (Trechos.empty() || Extrapolacoes.back().Ordem >= Trechos.back().Ordem);
+    Desfeito d{extrap, extrap ? NumExtrapolacoes() : NumTrechos()};
+    if (extrap) {
+        Extrapolacoes.pop_back();
+        ExtrapolacaoFeita = std::any_of(Extrapolacoes.begin(), Extrapolacoes.end(),
+                                        [](const tExtrapolacao& e) { return e.Definida; });
+        RegistrarAlteracao();
+        return d;
+    }
+    if (idEstacao_ != 0) RemoverPontosObrigatorios(d.Numero);
+    Trechos.pop_back();
+    // extrapolations made from the segment go with it
+    while (!Extrapolacoes.empty() && Extrapolacoes.back().Trecho == d.Numero) Extrapolacoes.pop_back();
+    ExtrapolacaoFeita = std::any_of(Extrapolacoes.begin(), Extrapolacoes.end(),
+                                    [](const tExtrapolacao& e) { return e.Definida; });
+    DesviosTexto.assign(Medidas.size(), kSemDesvio);
+    CotaMaxAjuste = -10000;
+    CotaMinAjuste = 10000;
+    AjusteFeito = false;
+    for (int k = 1; k <= NumTrechos(); ++k) {
+        const TTrecho& t = Trecho(k);
+        TracarPontosTrecho(k);
+        AjusteFeito = true;
+        if (t.Pontos.size() < 2) continue;
+        CotaMaxAjuste = std::max(CotaMaxAjuste, t.CotaMax);
+        CotaMinAjuste = std::min(CotaMinAjuste, t.CotaMin);
+    }
+    RegistrarAlteracao();
+    return d;
 }
 
 } // namespace tarvo::fitting

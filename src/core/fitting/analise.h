@@ -192,6 +192,35 @@ public:
     // Refits every power-law segment with its H0 held fixed. All or nothing.
     void CalcularAjusteFixo();
 
+    // ---- extrapolations
+    // Appends an extrapolation record made from this analysis. Returns its number.
+    int AcrescentarExtrapolacao(tExtrapolacao q);
+
+    // ---- undo
+    // What DesfazerUltimo took back: a segment or an extrapolation, by number.
+    struct Desfeito {
+        bool Extrapolacao = false;
+        int Numero = 0;
+    };
+    // Removes whichever segment or extrapolation was added last (with the
+    // segment's mandatory-point rows), and refreshes the deviation texts and
+    // the fitted stage range from the segments that remain. Nothing when the
+    // analysis has neither.
+    std::optional<Desfeito> DesfazerUltimo();
+
+    // ---- unsaved work
+    // Every change of the curve set (a segment or an extrapolation added or
+    // taken back, parameters refitted or typed) raises the revision; saving to
+    // or loading from a curve file marks the current revision as saved.
+    uint64_t Revisao() const { return revisao_; }
+    void RegistrarAlteracao() { ++revisao_; }
+    void MarcarComoSalva() { revisaoSalva_ = revisao_; }
+    // True when segments or extrapolations exist that were changed after the
+    // last save (or never saved): discarding them loses work.
+    bool TemAlteracoesNaoSalvas() const {
+        return revisao_ != revisaoSalva_ && (!Trechos.empty() || !Extrapolacoes.empty());
+    }
+
 private:
     void carregarMedidas();
     void removerObrigatorios(int64_t estacao);
@@ -203,6 +232,7 @@ private:
     db::TDM& dm_;
     int64_t idEstacao_ = 0;
     db::Estacao estacao_;
+    uint64_t revisao_ = 0, revisaoSalva_ = 0;
     bool listaComExclusao_ = false;
 };
 

@@ -36,6 +36,8 @@ struct tExtrapolacao {
     // Number (1-based) of the segment the extrapolation was made from; 0 when
     // not known.
     int Trecho = 0;
+    // When the record joined the analysis (see TTrecho::Ordem).
+    uint64_t Ordem = 0;
 };
 
 } // namespace tarvo::fitting

@@ -106,6 +106,7 @@ void AplicarTentativa(Analise& a, const CurvaTentativa& c) {
     t.N = c.N;
     t.H0 = c.H0;
     t.Cor = c.Cor & 0xFFFFFFu;
+    a.RegistrarAlteracao();
 }
 
 void RetracarTentativa(Analise& a, const CurvaTentativa& c) {
@@ -117,6 +118,7 @@ void RetracarTentativa(Analise& a, const CurvaTentativa& c) {
         t.H0 = c.H0;
     }
     t.Cor = c.Cor & 0xFFFFFFu;
+    a.RegistrarAlteracao();
 }
 
 std::vector<uint32_t> CoresTrechos(const Analise& a) {

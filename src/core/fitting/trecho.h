@@ -85,6 +85,12 @@ struct TTrecho {
     double PoliEscala = 0;
     std::array<double, kNumCoeficientes> PoliCentrado{};
     int64_t Estacao = 0;            // IdEstacao of the segment's station
+    // Descriptions of the bounds the segment was asked with (station
+    // summary); empty for a segment rebuilt from a condition alone.
+    std::vector<std::string> Validade;
+    // When the segment joined the analysis (Analise::Revisao at that moment):
+    // undoing takes back whichever segment or extrapolation came last.
+    uint64_t Ordem = 0;
 
     // Number of rows of the data set.
     int NumPontos() const { return static_cast<int>(Pontos.size()); }

@@ -32,8 +32,12 @@ void refrescarLista(TInicial* w, bool fecharTela) {
 QPushButton* botaoEditarEstacao(TInicial* w) { return w->findChild<QPushButton*>("BitBtn3"); }
 
 void BitBtn1Click(TInicial* w) {
-    TDigitarEstacao::instance()->inserirNova();
-    refrescarLista(w, true);
+    // a cancelled dialog changes nothing: the analysis on screen stays
+    if (!TDigitarEstacao::instance()->inserirNova()) return;
+    // the list is read again and the analysis screen closes, once its
+    // unsaved curves were offered for saving (Cancelar keeps it open)
+    refrescarLista(w, !w->salvarCurvasAntesDe ||
+                          w->salvarCurvasAntesDe(QStringLiteral("fechar a análise")));
 }
 
 void BitBtn2Click(TInicial* w) {

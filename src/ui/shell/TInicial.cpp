@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QHBoxLayout>
+#include <QCloseEvent>
 #include <QShowEvent>
 #include <QLabel>
 #include <QMenuBar>
@@ -238,6 +239,14 @@ void TInicial::showEvent(QShowEvent* e) {
     }
 }
 
+void TInicial::closeEvent(QCloseEvent* e) {
+    if (salvarCurvasAntesDe && !salvarCurvasAntesDe(QStringLiteral("fechar o programa"))) {
+        e->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(e);
+}
+
 bool TInicial::estabelecerLocalizacao() {
     auto local = localizacaoDados(this, QString());
     if (!local) {
@@ -278,6 +287,7 @@ void TInicial::dadosAlterados() {
 }
 
 void TInicial::Localizaodedados1Click() {
+    if (salvarCurvasAntesDe && !salvarCurvasAntesDe(QStringLiteral("mudar a localização de dados"))) return;
     if (!mudarLocalizacaoDados(this)) return;
     initialised = false;
     fecharTela();

@@ -105,6 +105,10 @@ public:
 
     // Hooks the later windows connect (left empty, their commands stay disabled).
     std::function<void()> aoMudarDiretorio;
+    // Asked before the analysis on screen is discarded, with the end of the
+    // question ("fechar o programa"): unsaved curves are offered for saving;
+    // false when the user cancelled.
+    std::function<bool(const QString& antesDe)> salvarCurvasAntesDe;
 
 signals:
     void dadosRecarregados();
@@ -112,6 +116,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     bool estabelecerLocalizacao();

@@ -4,9 +4,11 @@
 #include <QLabel>
 #include <QMenuBar>
 #include <QStatusBar>
+#include <QTreeWidget>
 #include <QVariant>
 
 #include "ui/entry/TDigitarSecao.h"
+#include "ui/curves/ArquivoCurvas.h"
 #include "ui/entry/TSelecionarEstacao.h"
 #include "ui/shell/Messages.h"
 #include "ui/shell/TInicial.h"
@@ -46,14 +48,23 @@ void conectarAnalise(TInicial* w) {
         aviso->setText(t);
         aviso->setVisible(!t.isEmpty());
     });
+    // closing the window, a new station, another data folder: the curves first
+    w->salvarCurvasAntesDe = [w, tela](const QString& antesDe) { return salvarAntesDe(w, *tela, antesDe); };
     QObject::connect(
         TSelecionarEstacao::instance(), &TSelecionarEstacao::estacaoClicada, w,
         [w, tela](int64_t id, bool mudou) {
             bool noPainel = w->Panel1->tela() == tela && tela->analiseAberta();
-            if (!mudou && noPainel) {
+            if (!mudou && tela->analise().IdEstacao() == id && noPainel) {
                 tela->mesclarMenus();
                 // the same station again: read anew only when its data changed
                 if (tela->dadosMudaram()) comando(w, [tela, id] { tela->abrirEstacao(id); });
+                return;
+            }
+            if (noPainel && !salvarAntesDe(w, *tela, QStringLiteral("abrir outra estação"))) {
+                // Cancelar: the analysed station stays, and so does its row
+                auto lista = TSelecionarEstacao::instance();
+                lista->lstEstacao->clearSelection();
+                lista->selecionar(tela->analise().IdEstacao());
                 return;
             }
             // placing the screen hides and shows it: that is not a close

@@ -35,7 +35,9 @@
 #include "entry/cadastro.h"
 #include "fitting/formato.h"
 #include "fitting/trecho.h"
+#include "ui/curves/ArquivoCurvas.h"
 #include "ui/curves/TfrmDadosEstacao.h"
+#include "ui/extrapolation/ComandosExtrapolacao.h"
 #include "ui/fitting/TCriterioExclusao.h"
 #include "ui/fitting/TDigitarPontoObrigatorio.h"
 #include "ui/fitting/TfrmDefaultCurvas.h"
@@ -294,6 +296,11 @@ void TTelaMedicao::criarMenus() {
                           "Excluirpontos1");
     Inicializarajuste1 =
         acao(mnuCurvaTarvo, QStringLiteral("&Inicializar ajuste"), "Inicializarajuste1");
+    Desfazertrecho1 =
+        acao(mnuCurvaTarvo, QStringLiteral("&Desfazer último trecho"), "Desfazertrecho1");
+    Desfazertrecho1->setShortcut(QKeySequence::Undo);
+    Desfazertrecho1->setShortcutContext(Qt::WindowShortcut);
+    addAction(Desfazertrecho1);  // the shortcut works while the screen shows
     mnuCurvaTarvo->addAction(comandos->Salvarfigura1);
     comandos->Salvarfigura1->setObjectName("Salvarfigura1");
     SalvarFigura1 = acao(mnuCurvaTarvo, QStringLiteral("Salvar figura..."), "SalvarFigura1");
@@ -331,6 +338,7 @@ void TTelaMedicao::criarMenus() {
     cmd(Seleodeparmetros1, [this] { Seleodeparmetros1Click(); });
     cmd(Excluirpontos1, [this] { Excluirpontos1Click(); });
     cmd(Inicializarajuste1, [this] { Inicializarajuste1Click(); });
+    cmd(Desfazertrecho1, [this] { Desfazertrecho1Click(); });
     cmd(Defaultdecores1, [this] { Defaultdecores1Click(); });
     gancho(FixandoH01, &GanchosAnalise::FixandoH0);
     gancho(Fixandoostrsparmetros1, &GanchosAnalise::FixandoTresParametros);
@@ -362,6 +370,7 @@ void TTelaMedicao::atualizarComandos() {
         x->setEnabled(comEstacao);
     sbtCotaVazao->setEnabled(comEstacao);
     sbtExtrapolacao->setEnabled(comEstacao);
+    Desfazertrecho1->setEnabled(comEstacao && (a.NumTrechos() > 0 || a.NumExtrapolacoes() > 0));
 }
 
 // ---------------------------------------------------------------- station
@@ -571,6 +580,46 @@ QString TTelaMedicao::textoLegenda(int k) const {
 void TTelaMedicao::GeraLegenda(int k) {
     trvLegenda->addNode(nullptr, textoLegenda(k));
     trvLegenda->expandAll();
+}
+
+void TTelaMedicao::RedesenharCurvas() {
+    auto& a = *analise_;
+    const auto pos = pos_;
+    grafico->model().clear();
+    TracarPontosSecao();
+    const auto& e = a.EstacaoAtual();
+    trvLegenda->clear();
+    trvLegenda->addNode(nullptr, QStringLiteral("<font face=\"Arial\" size = \"8\"><b>%1 %2</b></font>")
+                                     .arg(e.Codigo)
+                                     .arg(qs(e.Descricao)));
+    // the summary and the other pages start over and take every entry again
+    if (ganchos.aoIniciarAnalise) ganchos.aoIniciarAnalise();
+    for (int k = 1; k <= a.NumTrechos(); ++k) {
+        const auto& t = a.Trecho(k);
+        marcarPontosTrecho(k);
+        TracarCurvaTrecho(k);
+        if (ganchos.MontaDadosCurva) {
+            std::vector<std::string> validade = t.Validade;
+            if (validade.empty()) {
+                std::string c;
+                for (const auto& l : t.Criterios) c += l;
+                validade.push_back(c);
+            }
+            ganchos.MontaDadosCurva(k, validade);
+        }
+        if (t.NumPontos() >= 2) GeraLegenda(k);
+    }
+    auto resumo = TfrmDadosEstacao::instance();
+    for (int q = 1; q <= a.NumExtrapolacoes(); ++q) {
+        const auto& x = a.Extrapolacoes[static_cast<size_t>(q - 1)];
+        TracarPontosExtrapolados(*this, q);
+        if (resumo && !resumo->MontaDadosExtrapolacao(x.Trecho, q, x.PontosExtrapolados.back().Cota)) return;
+    }
+    pos_.reset();
+    if (!a.Medidas.empty()) irParaMedida(pos && *pos < a.Medidas.size() ? *pos : 0);
+    else grafico->replot();
+    atualizarComandos();
+    AtualizaDesvios();
 }
 
 void TTelaMedicao::AtualizaDesvios() {
@@ -793,11 +842,21 @@ void TTelaMedicao::Excluirpontos1Click() {
 
 void TTelaMedicao::Inicializarajuste1Click() {
     if (!aberta_) return;
-    if (!confirmar(this, QString(),
-                   QStringLiteral("Ajuste atual será descartado. Confirma reinicializar ajuste?")))
+    // unsaved work: the save question takes the place of the confirmation
+    if (analise_->TemAlteracoesNaoSalvas()) {
+        if (!salvarAntesDe(this, *this, QStringLiteral("inicializar o ajuste"))) return;
+    } else if (!confirmar(this, QString(),
+                          QStringLiteral("Ajuste atual será descartado. Confirma reinicializar ajuste?"))) {
         return;
+    }
     analise_->RefazerConsulta = true;
     IniciarAnalise();
+}
+
+void TTelaMedicao::Desfazertrecho1Click() {
+    if (!aberta_) return;
+    if (!analise_->DesfazerUltimo()) return;
+    RedesenharCurvas();
 }
 
 void TTelaMedicao::sbtExtrapolacaoClick() {

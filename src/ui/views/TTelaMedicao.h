@@ -104,6 +104,7 @@ public:
     QAction* SalvarFigura1;        // "Salvar figura..."
     QAction* Imprimir1;            // "Imprimir..." (Ctrl+P)
     QAction* ExportarPdf1;         // "Exportar PDF..."
+    QAction* Desfazertrecho1;      // "&Desfazer último trecho" (Ctrl+Z)
     QAction* om_ExtrapLog;         // "&Logarítmica"
     QAction* om_ExtrapStevens;     // "&Stevens"
     QAction* om_ExtrapManning;     // "&Manning"
@@ -140,6 +141,10 @@ public:
     void TracarPontosTrecho(int k);
     void TracarCurvaTrecho(int k);
     void GeraLegenda(int k);
+    // Draws the whole curve set again on a cleared chart (measurements,
+    // segments, extrapolations) and rebuilds the legend and the summary:
+    // after a curve file is loaded or the last addition is taken back.
+    void RedesenharCurvas();
     // The legend node text of segment k.
     QString textoLegenda(int k) const;
     void AtualizaDesvios();
@@ -161,6 +166,8 @@ public:
     void sbtCotaVazaoClick() { Seleodeparmetros1Click(); }
     void Excluirpontos1Click();
     void Inicializarajuste1Click();
+    // Takes back the last segment or extrapolation added.
+    void Desfazertrecho1Click();
     void sbtExtrapolacaoClick();
     void Defaultdecores1Click();
     void pagTelaMedicaoChange(int pagina);

@@ -18,6 +18,7 @@
 #include <algorithm>
 
 #include "common/numtext.h"
+#include "ui/curves/ArquivoCurvas.h"
 #include "ui/curves/TfrmDadosEstacao.h"
 #include "ui/entry/TDigitarSecao.h"
 #include "ui/entry/TMostrarSecao.h"
@@ -234,6 +235,8 @@ void TTelaMedicaoLite::abrirModal(QWidget*, int64_t idEstacao) {
 }
 
 void TTelaMedicaoLite::done(int r) {
+    // unsaved curves are offered for saving; Cancelar keeps the window open
+    if (isVisible() && !salvarAntesDe(this, *tela, QStringLiteral("fechar a análise"))) return;
     if (janelaResumo) janelaResumo->hide();
     TMostrarSecao::fechar();
     tela->EncerrarAnalise();

@@ -79,16 +79,19 @@ TEST(FormatosDoArquivo, NumerosECores) {
     for (double v : {0.35, 38.642791550645995, -1.5901784638341502e-05, 1e-300, 6.02e23, 0.0, -0.1, 2.0 / 3})
         for (char sep : {'.', ','}) {
             const std::string t = NumeroExato(v, 2, sep);
-            const auto back = LerNumero(t, sep);
+            const auto back = LerNumero(t);
             ASSERT_TRUE(back) << t;
             EXPECT_EQ(*back, v) << t;
         }
     EXPECT_EQ(NumeroExato(0.35, 2, '.'), "0.35");
     EXPECT_EQ(NumeroExato(2, 2, ','), "2,00");
     EXPECT_EQ(NumeroExato(-1.5901784638341502e-05, 5, '.'), "-0.000015901784638341502");
-    // A number written with another separator does not convert.
-    EXPECT_FALSE(LerNumero("1,5", '.'));
-    EXPECT_FALSE(LerNumero("1.5", ','));
+    // Either separator reads; a text that could hold a thousands separator does not.
+    EXPECT_EQ(LerNumero("1,5"), 1.5);
+    EXPECT_EQ(LerNumero(" -0,000015 "), -0.000015);
+    EXPECT_EQ(LerNumero("1,5E-20"), 1.5e-20);
+    for (const char* t : {"1.234,5", "1,234.5", "1,2,3", "1..2", ",", "", "1,5x", "NAN", "INF"})
+        EXPECT_FALSE(LerNumero(t)) << t;
 
     EXPECT_EQ(TextoCor(0x0000FF), "clRed");
     EXPECT_EQ(TextoCor(0x0080FF), "$000080FF");
@@ -150,7 +153,7 @@ TEST_F(ArquivoCurvasTeste, IdaEVoltaExata) {
         SalvarCurvas(a, f, sep);
 
         Analise b(dm);
-        EXPECT_EQ(CarregarCurvas(b, f, sep), 2);
+        EXPECT_EQ(CarregarCurvas(b, f), 2);
         EXPECT_EQ(b.IdEstacao(), est);
         ASSERT_EQ(b.NumTrechos(), 2);
         for (int k = 1; k <= 2; ++k) {
@@ -181,11 +184,11 @@ TEST_F(ArquivoCurvasTeste, IdaEVoltaExata) {
         // The condition comes back as one line with two blanks per former break.
         EXPECT_EQ(b.Trecho(1).Criterios.size(), 1u);
         EXPECT_EQ(b.Trecho(1).Criterios[0].find('\n'), std::string::npos);
-        // The file was read back with the separator it was written with only.
-        if (sep == ',') {
-            Analise c(dm);
-            EXPECT_THROW(CarregarCurvas(c, f, '.'), Error);
-        }
+        // Written with either separator, the file reads back the same.
+        Analise c(dm);
+        ASSERT_EQ(CarregarCurvas(c, f), 2);
+        EXPECT_EQ(c.Trecho(1).H0, a.Trecho(1).H0);
+        EXPECT_EQ(c.Trecho(2).ParmPoli, a.Trecho(2).ParmPoli);
     }
 }
 
@@ -196,7 +199,7 @@ TEST_F(ArquivoCurvasTeste, CarregamentoEMensagens) {
 
     auto recusa = [&](const std::filesystem::path& f) -> std::string {
         try {
-            CarregarCurvas(a, f, '.');
+            CarregarCurvas(a, f);
         } catch (const Error& e) {
             EXPECT_EQ(a.NumTrechos(), n) << "a análise em curso não muda";
             return e.what();
@@ -212,7 +215,7 @@ TEST_F(ArquivoCurvasTeste, CarregamentoEMensagens) {
     // A number that does not convert: file, section, key and line.
     const std::string ruim =
         "[estacao]\r\ncodigo=12345678\r\n[CURVAS]\r\nNTRECHOS=1\r\n[CURVA_1]\r\nSQL=cota > 0\r\n"
-        "ALGORITMO=1\r\nH0=0,25\r\nK=1\r\nM=1\r\nR=1\r\nCOR=clRed\r\n";
+        "ALGORITMO=1\r\nH0=0,2,5\r\nK=1\r\nM=1\r\nR=1\r\nCOR=clRed\r\n";
     const std::string m = recusa(arquivo("d.txt", ruim));
     EXPECT_NE(m.find("d.txt"), std::string::npos) << m;
     EXPECT_NE(m.find("seção CURVA_1, chave H0 (linha 8)"), std::string::npos) << m;
@@ -226,7 +229,7 @@ TEST_F(ArquivoCurvasTeste, CarregamentoEMensagens) {
     const std::string bom =
         "[ESTACAO]\r\nCODIGO=12345678\r\n[CURVA_1]\r\nSQL=cota >= 100  \r\nALGORITMO=1\r\n"
         "H0=0.25\r\nK=7.5\r\nM=1.6\r\nR=0.99\r\nCOTAMIN=99999\r\nLIM1=5\r\nDAT1=lixo\r\nCOR=$00FF0000\r\n";
-    EXPECT_EQ(CarregarCurvas(a, arquivo("f.txt", bom), '.'), 1);
+    EXPECT_EQ(CarregarCurvas(a, arquivo("f.txt", bom)), 1);
     ASSERT_EQ(a.NumTrechos(), 1);
     EXPECT_EQ(a.Trecho(1).H0, 0.25);
     EXPECT_EQ(a.Trecho(1).A, 7.5);
@@ -235,7 +238,7 @@ TEST_F(ArquivoCurvasTeste, CarregamentoEMensagens) {
     EXPECT_EQ(a.Trecho(1).CotaMin, 100);
 
     // A file with only the station resets the analysis and builds nothing.
-    EXPECT_EQ(CarregarCurvas(a, arquivo("g.txt", "[ESTACAO]\r\nCODIGO=12345678\r\n"), '.'), 0);
+    EXPECT_EQ(CarregarCurvas(a, arquivo("g.txt", "[ESTACAO]\r\nCODIGO=12345678\r\n")), 0);
     EXPECT_EQ(a.NumTrechos(), 0);
     EXPECT_FALSE(a.AjusteFeito);
 
@@ -243,7 +246,7 @@ TEST_F(ArquivoCurvasTeste, CarregamentoEMensagens) {
     const std::string um =
         "[ESTACAO]\r\nCODIGO=12345678\r\n[CURVAS]\r\nNTRECHOS=1\r\n[CURVA_1]\r\nSQL=cota = 100\r\n"
         "ALGORITMO=2\r\nGRAU=0\r\nPARMPOLI0=3\r\nCOR=clRed\r\n";
-    EXPECT_EQ(CarregarCurvas(a, arquivo("h.txt", um), '.'), 1);
+    EXPECT_EQ(CarregarCurvas(a, arquivo("h.txt", um)), 1);
     EXPECT_EQ(a.Trecho(1).NumPontos(), 1);
     EXPECT_FALSE(a.AjusteFeito);
     EXPECT_EQ(a.CotaMaxAjuste, -10000);
@@ -258,7 +261,7 @@ TEST_F(ArquivoCurvasTeste, CondicaoSomenteLeitura) {
                                         "[CURVA_1]\r\nSQL=" + sql + "\r\nALGORITMO=2\r\nGRAU=1\r\n"
                                         "PARMPOLI0=0\r\nPARMPOLI1=1\r\nCOR=clRed\r\n");
         try {
-            CarregarCurvas(a, f, '.');
+            CarregarCurvas(a, f);
         } catch (const Error& e) {
             return e.what();
         }
@@ -331,7 +334,7 @@ TEST(ArquivoCurvasPolinomio, CotasAltasIdaEVoltaEArquivoAntigo) {
     EXPECT_NE(texto.find("\r\nPARMPOLI8="), std::string::npos);
 
     Analise b(dm);
-    ASSERT_EQ(CarregarCurvas(b, f, ','), 1);
+    ASSERT_EQ(CarregarCurvas(b, f), 1);
     for (const auto& m : x.Pontos) EXPECT_EQ(VazaoCalculada(b.Trecho(1), m.Cota), VazaoCalculada(x, m.Cota));
     EXPECT_EQ(b.DesviosTexto, a.DesviosTexto);
 
@@ -348,7 +351,7 @@ TEST(ArquivoCurvasPolinomio, CotasAltasIdaEVoltaEArquivoAntigo) {
     const auto g = dir / "antigo.txt";
     test::writeFile(g, antigo);
     Analise c(dm);
-    ASSERT_EQ(CarregarCurvas(c, g, ','), 1);
+    ASSERT_EQ(CarregarCurvas(c, g), 1);
     const TTrecho& y = c.Trecho(1);
     EXPECT_EQ(y.PoliEscala, 0);
     EXPECT_EQ(y.ParmPoli, x.ParmPoli);
@@ -366,7 +369,7 @@ TEST(ArquivoCurvasPolinomio, CotasAltasIdaEVoltaEArquivoAntigo) {
     test::writeFile(h, ruim);
     Analise d(dm);
     try {
-        CarregarCurvas(d, h, ',');
+        CarregarCurvas(d, h);
         FAIL();
     } catch (const Error& err) {
         EXPECT_NE(std::string(err.what()).find("chave POLIESCALA"), std::string::npos) << err.what();
@@ -386,7 +389,7 @@ TEST_F(ArquivoCurvasTeste, OpcaoDeRefinarH0VaiAoArquivo) {
     const std::string texto = test::readFile(f);
     EXPECT_NE(texto.find("\r\nREFINARH0=1\r\n"), std::string::npos);
     Analise b(dm);
-    ASSERT_EQ(CarregarCurvas(b, f, '.'), 1);
+    ASSERT_EQ(CarregarCurvas(b, f), 1);
     EXPECT_TRUE(b.Trecho(1).RefinarH0);
     EXPECT_EQ(b.Trecho(1).H0, a.Trecho(1).H0);
     // The refit behind the load refined too, so the search still describes h0.
@@ -396,7 +399,7 @@ TEST_F(ArquivoCurvasTeste, OpcaoDeRefinarH0VaiAoArquivo) {
     test::writeFile(f, ruim);
     Analise c(dm);
     try {
-        CarregarCurvas(c, f, '.');
+        CarregarCurvas(c, f);
         FAIL();
     } catch (const Error& e) {
         EXPECT_NE(std::string(e.what()).find("chave REFINARH0"), std::string::npos) << e.what();

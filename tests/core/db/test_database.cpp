@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "common/date.h"
+#include "db/config.h"
 #include "db/datamodule.h"
 #include "db/schema.h"
 #include "testsupport.h"
@@ -201,4 +202,23 @@ TEST(DescricaoAlgoritmo, PowerLawRoundsHalvesToEvenPolynomialShowsDegree) {
         {2, 2.5, "Polinomial, grau 2.5"},
     };
     for (auto& c : cases) EXPECT_EQ(descricao_algoritmo(c.alg, c.parm), c.text);
+}
+
+// Recent curve files live in the configuration file beside the data path:
+// most recent first, no repeats, at most eight, the other sections kept.
+TEST(ArquivosRecentes, OrdemLimiteERemocao) {
+    test::TempDir dir;
+    const auto ini = dir / "analyst.INI";
+    db::writeDataDir(ini, "/dados/ç");
+    EXPECT_TRUE(db::readRecentCurveFiles(ini).empty());
+    for (int i = 1; i <= 10; ++i) db::addRecentCurveFile(ini, "/c/" + std::to_string(i) + ".txt");
+    db::addRecentCurveFile(ini, "/c/5.txt");
+    const auto r = db::readRecentCurveFiles(ini);
+    const std::vector<std::string> esperado = {"/c/5.txt", "/c/10.txt", "/c/9.txt", "/c/8.txt",
+                                               "/c/7.txt", "/c/6.txt", "/c/4.txt", "/c/3.txt"};
+    EXPECT_EQ(r, esperado);
+    db::removeRecentCurveFile(ini, "/c/10.txt");
+    EXPECT_EQ(db::readRecentCurveFiles(ini).size(), 7u);
+    EXPECT_EQ(db::readRecentCurveFiles(ini)[1], "/c/9.txt");
+    EXPECT_EQ(db::configuredDataDir(ini), "/dados/ç");
 }

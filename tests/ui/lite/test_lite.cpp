@@ -345,7 +345,17 @@ private slots:
         QVERIFY(!resumo->SpeedButton1->isVisible());
         QVERIFY(!resumo->pagDados->isTabVisible(1));
         QCOMPARE(resumo->edtCodigo->text(), QString("2002"));
+        // the fitted segment was never saved: closing asks, Cancelar keeps all
+        test::Mensagem pergunta;
+        test::responderMensagem(&pergunta, QMessageBox::Cancel);
         w->reject();
+        QCOMPARE(pergunta.text, QString("Salvar as curvas da estação 2002 antes de fechar a análise?"));
+        QVERIFY(w->isVisible());
+        QVERIFY(t->analiseAberta());
+        QCOMPARE(t->analise().NumTrechos(), 1);
+        test::responderMensagem(&pergunta, QMessageBox::Discard);
+        w->reject();
+        QVERIFY(!w->isVisible());
         QVERIFY(!resumo->isVisible());
         QVERIFY(!t->analiseAberta());
     }

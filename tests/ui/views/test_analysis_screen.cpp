@@ -479,10 +479,17 @@ void TestAnalysisScreen::excludingPointsAsksAndRestarts() {
     ajustar([](TfrmParmsCurva&) {});
     QCOMPARE(a.Trecho(1).NumPontos(), 11);
 
-    // restart: No changes nothing, Yes drops the segments and lists every
-    // measurement again while the criterion stays defined
+    // restart: an unsaved segment brings the save question instead of the
+    // confirmation, and Cancelar changes nothing
     auto inicializar = acao(w->menuBar(), {"&Curva Tarvo", "&Inicializar ajuste"});
     test::Mensagem m;
+    test::responderMensagem(&m, QMessageBox::Cancel);
+    inicializar->trigger();
+    QCOMPARE(m.text, QString("Salvar as curvas da estação 56000001 antes de inicializar o ajuste?"));
+    QCOMPARE(a.NumTrechos(), 1);
+    // saved: No changes nothing, Yes drops the segments and lists every
+    // measurement again while the criterion stays defined
+    a.MarcarComoSalva();
     test::responderMensagem(&m, QMessageBox::No);
     inicializar->trigger();
     QCOMPARE(m.text, QString("Ajuste atual será descartado. Confirma reinicializar ajuste?"));
@@ -660,6 +667,8 @@ void TestAnalysisScreen::exclusionGridKeepsEachTypeWithItsRow() {
 }
 
 void TestAnalysisScreen::stationWithoutMeasurementsClosesTheScreen() {
+    // the curves of the station on screen count as saved: no save question
+    tela->analise().MarcarComoSalva();
     test::Mensagem m;
     test::responderMensagem(&m, QMessageBox::Ok);
     w->show();
