@@ -190,7 +190,8 @@ void montarRecentes(TInicial* w, QMenu* menu) {
 void conectarArquivoCurvas(TInicial* w) {
     w->BitBtn4->setEnabled(true);
     w->BitBtn5->setEnabled(true);
-    w->BitBtn4->setToolTip(QStringLiteral("Salvar as curvas da análise num arquivo"));
+    w->BitBtn4->setToolTip(QStringLiteral("Salvar as curvas da análise num arquivo (Ctrl+S)"));
+    w->BitBtn4->setShortcut(QKeySequence::Save);
     w->BitBtn5->setToolTip(QStringLiteral("Carregar curvas de um arquivo"));
     QObject::connect(w->BitBtn4, &QPushButton::clicked, w, [w] { comando(w, [w] { BitBtn4Click(w); }); });
     QObject::connect(w->BitBtn5, &QPushButton::clicked, w, [w] { comando(w, [w] { BitBtn5Click(w); }); });
