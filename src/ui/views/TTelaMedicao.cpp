@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -35,6 +36,8 @@
 #include "ui/views/Grafico.h"
 #include "ui/views/PainelMedicao.h"
 #include "ui/views/TGraficos.h"
+#include "ui/views/TResiduos.h"
+#include "views/diagnosticos.h"
 
 namespace tarvo::ui {
 
@@ -91,11 +94,14 @@ TTelaMedicao::TTelaMedicao(QWidget* parent)
     tabDadosGerais->setObjectName("tabDadosGerais");
     tabAnalisarDados = new QWidget;
     tabAnalisarDados->setObjectName("tabAnalisarDados");
+    tabResiduos = new QWidget;
+    tabResiduos->setObjectName("tabResiduos");
     pagTelaMedicao->addTab(tabGraficoMedicoes, QStringLiteral("Medicoes da estacao"));
     pagTelaMedicao->addTab(tabSecaoTransversal, QStringLiteral("Secao transversal"));
     pagTelaMedicao->addTab(tabDadosGerais, QStringLiteral("Dados gerais da estacao"));
     pagTelaMedicao->addTab(tabAnalisarDados, QStringLiteral("Analisar dados"));
-    for (QWidget* p : {tabSecaoTransversal, tabDadosGerais, tabAnalisarDados}) {
+    pagTelaMedicao->addTab(tabResiduos, QStringLiteral("Resíduos"));
+    for (QWidget* p : {tabSecaoTransversal, tabDadosGerais, tabAnalisarDados, tabResiduos}) {
         auto l = new QVBoxLayout(p);
         l->setContentsMargins(0, 0, 0, 0);
     }
@@ -139,6 +145,12 @@ void TTelaMedicao::criarPaginaMedicoes() {
         b->setFixedSize(137, 26);
         lb->addWidget(b);
     }
+    // the band toggle's button: given its action when the menus are made
+    sbtFaixas = new QToolButton(barra);
+    sbtFaixas->setObjectName("sbtFaixas");
+    sbtFaixas->setFixedHeight(26);
+    sbtFaixas->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    lb->addWidget(sbtFaixas);
     lblCaption = new QLabel(barra);
     lblCaption->setObjectName("lblCaption");
     QFont fc = lblCaption->font();
@@ -195,7 +207,16 @@ void TTelaMedicao::criarPaginaMedicoes() {
     lstDesvios->setIconSize(QSize(14, 10));
     const int larguras[] = {58, 72, 72, 72};
     for (int c = 0; c < 4; ++c) lstDesvios->setColumnWidth(c, larguras[c]);
-    ld->addWidget(lstDesvios);
+    auto ldl = new QHBoxLayout;
+    ldl->setContentsMargins(0, 0, 0, 0);
+    ld->addLayout(ldl);
+    ldl->addWidget(lstDesvios, 1);
+    lstAvisos = new QListWidget(desvios);
+    lstAvisos->setObjectName("lstAvisos");
+    lstAvisos->setWordWrap(true);
+    lstAvisos->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lstAvisos->hide();
+    ldl->addWidget(lstAvisos, 1);
     lband->addWidget(desvios, 1);
 
     auto equacoes = new QGroupBox(QStringLiteral("Equacoes"), banda);
@@ -282,6 +303,12 @@ void TTelaMedicao::criarMenus() {
     padroes->setObjectName("Padres1");
     Defaultdecores1 = acao(padroes, QStringLiteral("Default de cores e algoritmos para curvas"),
                            "Defaultdecores1");
+    om_FaixasIncerteza = acao(mnuOpcoes, QStringLiteral("Faixas de incerteza"), "om_FaixasIncerteza");
+    om_FaixasIncerteza->setCheckable(true);
+    om_FaixasIncerteza->setToolTip(
+        QStringLiteral("Faixas de 95% de confiança da curva e de predição de uma medição "
+                       "(curvas potenciais)"));
+    sbtFaixas->setDefaultAction(om_FaixasIncerteza);
 
     popExtrapolacao = new QMenu(this);
     popExtrapolacao->setObjectName("popExtrapolacao");
@@ -293,6 +320,7 @@ void TTelaMedicao::criarMenus() {
     cmd(Excluirpontos1, [this] { Excluirpontos1Click(); });
     cmd(Inicializarajuste1, [this] { Inicializarajuste1Click(); });
     cmd(Defaultdecores1, [this] { Defaultdecores1Click(); });
+    cmd(om_FaixasIncerteza, [this] { om_FaixasIncertezaClick(); });
     gancho(FixandoH01, &GanchosAnalise::FixandoH0);
     gancho(Fixandoostrsparmetros1, &GanchosAnalise::FixandoTresParametros);
     gancho(om_ExtrapLog, &GanchosAnalise::ExtrapLog);
@@ -432,7 +460,11 @@ void TTelaMedicao::marcarPontosTrecho(int k) {
     m.setPenStyle(views::PenStyle::Solid);
     m.setDataColor(t.Cor);
     for (const auto& p : t.Pontos) {
-        m.markAt(p.Vazao, p.Cota, p.Ponto_obrigatorio < 1 ? views::MarkCross : views::MarkDiamond);
+        // a row the fit left out (a discharge of 0) is a hollow mark
+        int marca = fitting::ForaDoAjuste(t, p)   ? views::MarkOpenCircle
+                    : p.Ponto_obrigatorio < 1 ? views::MarkCross
+                                              : views::MarkDiamond;
+        m.markAt(p.Vazao, p.Cota, marca);
         elevarEixos(p.Vazao, p.Cota);
     }
 }
@@ -455,6 +487,32 @@ void TTelaMedicao::TracarCurvaTrecho(int k) {
     for (size_t i = 1; i < pontos.size(); ++i) m.drawTo(pontos[i].Vazao, pontos[i].Cota);
     m.setLineWidth(1);
     elevarEixos(pontos.back().Vazao, pontos.back().Cota);
+    atualizarFaixas();
+}
+
+void TTelaMedicao::atualizarFaixas() {
+    auto& m = grafico->model();
+    if (om_FaixasIncerteza->isChecked())
+        views::desenharFaixas(m, analise_->Trechos, analise_->TemSecao());
+    else
+        m.removeFills();
+}
+
+void TTelaMedicao::om_FaixasIncertezaClick() {
+    atualizarFaixas();
+    grafico->replot();
+}
+
+void TTelaMedicao::atualizarAvisos() {
+    lstAvisos->clear();
+    const auto& a = *analise_;
+    const QIcon icone = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    for (int k = 1; k <= a.NumTrechos(); ++k)
+        for (const auto& texto : fitting::TextosAvisos(a.Avisos(k))) {
+            auto it = new QListWidgetItem(icone, QStringLiteral("Trecho %1: ").arg(k) + qs(texto), lstAvisos);
+            it->setToolTip(it->text());
+        }
+    lstAvisos->setVisible(lstAvisos->count() > 0);
 }
 
 QString TTelaMedicao::textoLegenda(int k) const {
@@ -484,6 +542,7 @@ void TTelaMedicao::GeraLegenda(int k) {
 }
 
 void TTelaMedicao::AtualizaDesvios() {
+    atualizarAvisos();
     lstDesvios->clear();
     auto simples = [this](const QString& texto) {
         auto it = new QTreeWidgetItem(lstDesvios);
@@ -643,6 +702,7 @@ void TTelaMedicao::Seleodeparmetros1Click() {
     pedido.Algoritmo = dlg.AlgoritmoParm;
     pedido.Parm = static_cast<int>(dlg.Parm);
     pedido.Espessura = dlg.EspessuraLinha;
+    pedido.RefinarH0 = dlg.RefinarH0;
 
     auto& m = grafico->model();
     m.removeMarker();
@@ -723,7 +783,7 @@ void TTelaMedicao::Defaultdecores1Click() {
 // ---------------------------------------------------------------- menus
 
 void TTelaMedicao::definirMenusPagina(int pagina, const QList<QMenu*>& menus) {
-    if (pagina < 0 || pagina > 3) return;
+    if (pagina < 0 || pagina >= kPaginas) return;
     bool ativa = !mesclados_.isEmpty() && pagTelaMedicao->currentIndex() == pagina;
     if (ativa) desmesclarMenus();
     menusPagina_[pagina] = menus;
@@ -734,7 +794,9 @@ void TTelaMedicao::mesclarMenus() {
     if (!barra_) return;
     desmesclarMenus();
     // appended after the main window's own menus, never replacing "&Arquivo"
-    for (QMenu* m : menusPagina_[pagTelaMedicao->currentIndex()]) {
+    const int pagina = pagTelaMedicao->currentIndex();
+    if (pagina < 0 || pagina >= kPaginas) return;
+    for (QMenu* m : menusPagina_[pagina]) {
         barra_->addMenu(m);
         mesclados_.push_back(m);
     }
@@ -746,8 +808,16 @@ void TTelaMedicao::desmesclarMenus() {
     mesclados_.clear();
 }
 
-void TTelaMedicao::pagTelaMedicaoChange(int) {
+void TTelaMedicao::pagTelaMedicaoChange(int pagina) {
     if (!mesclados_.isEmpty() || aberta_) mesclarMenus();
+    if (pagTelaMedicao->widget(pagina) == tabResiduos) {
+        if (!residuos_) {
+            residuos_ = new TResiduos(*analise_, tabResiduos);
+            tabResiduos->layout()->addWidget(residuos_);
+        }
+        // one guard for the page: a failure is said and the screen goes on
+        comando(this, [this] { residuos_->atualizar(); });
+    }
 }
 
 } // namespace tarvo::ui
