@@ -115,6 +115,8 @@ TARVO_SEM_ERRNO ResultadoPotencial BuscarH0(const double* cota, const double* va
             continuar = false;
         }
         if (candidatos) candidatos->push_back(h0c);
+        if (res.Candidatos == 0 || h0c < res.H0Menor) res.H0Menor = h0c;
+        if (res.Candidatos == 0 || h0c > res.H0Maior) res.H0Maior = h0c;
         ++res.Candidatos;
 
         // Distinct stages are sorted: those at or below the candidate come first.
@@ -163,12 +165,10 @@ TARVO_SEM_ERRNO ResultadoPotencial BuscarH0(const double* cota, const double* va
 }
 
 bool ResultadoPotencial::NoLimite() const {
-    return Vencedor >= 0 && (Vencedor == 0 || Vencedor >= Candidatos - 2);
+    return Vencedor >= 0 && (H0 == H0Menor || H0 == H0Maior);
 }
 
-bool ResultadoPotencial::NoLimiteInferior() const {
-    return Vencedor >= 0 && (Vencedor == 0 || Vencedor == Candidatos - 1);
-}
+bool ResultadoPotencial::NoLimiteInferior() const { return Vencedor >= 0 && H0 == H0Menor; }
 
 void AjustarPotencial(TTrecho& t, bool temSecao) {
     if (t.Pontos.empty()) throw Error(msg::kParametrosIndefinidos, msg::kCaptionAtencao);

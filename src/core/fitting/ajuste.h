@@ -50,9 +50,12 @@ struct ResultadoPotencial {
     // Index of the winner in the order of evaluation (−1: none). The
     // candidates run from the base upwards one centimetre apart to just below
     // the lowest stage, and the last one evaluated is one centimetre below the
-    // base; so the winner lies on a bound of the search when its index is 0,
-    // Candidatos − 2 or Candidatos − 1.
+    // base.
     int Vencedor = -1;
+    // The lowest and the highest h0 evaluated (m).
+    double H0Menor = 0, H0Maior = 0;
+    // The winner is the lowest or the highest h0 evaluated: the search found
+    // no optimum inside its range.
     bool NoLimite() const;
     bool NoLimiteInferior() const;  // the lowest h0 evaluated won
 };

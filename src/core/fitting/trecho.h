@@ -60,7 +60,7 @@ struct TTrecho {
     struct InfoBusca {
         int Candidatos = 0;        // candidates evaluated
         int Vencedor = -1;         // index of the winning candidate, in order of evaluation
-        bool NoLimite = false;     // the winner is the lowest or the highest candidate
+        bool NoLimite = false;     // the winner is the lowest or the highest h0 evaluated
         bool LimiteInferior = false;  // ... and it is the lowest one
         bool ComecouNoLeito = false;  // the search started at the section's lowest point
         double H0Grade = 0;        // m: the grid winner (H0 differs when refined)

@@ -333,3 +333,31 @@ TEST(Diagnostico, RefinarH0Kallstorp) {
     ASSERT_TRUE(d.H0Otimo);
     EXPECT_NEAR(*d.H0Otimo, 22.377302, 0.001);
 }
+
+TEST(Diagnostico, VazoesNulasReaisDe37340000) {
+    // ANA HidroWeb, station 37340000, raw level: recent gauge readings were
+    // stored with Q = 0. Every fit that held them used to stop; now they are
+    // left out and listed.
+    auto shared = test::sharedDir();
+    if (!shared) GTEST_SKIP() << "sem ../shared";
+    std::ifstream in(*shared / "data/ana_hidroweb_37340000/resumo_descarga_37340000.csv");
+    if (!in) GTEST_SKIP() << "sem resumo_descarga_37340000.csv";
+    std::vector<std::pair<double, double>> pontos;
+    std::string l;
+    std::getline(in, l);
+    while (std::getline(in, l)) {
+        std::vector<std::string> c;
+        std::stringstream ss(l);
+        for (std::string campo; std::getline(ss, campo, ',');) c.push_back(campo);
+        if (c.size() < 7 || c[1] != "1" || c[5].empty() || c[6].empty()) continue;
+        pontos.push_back({*parseNumber(c[5]), *parseNumber(c[6])});
+    }
+    TTrecho t = potencia(pontos, 0);
+    const size_t nulas = LinhasForaDoAjuste(t).size();
+    EXPECT_EQ(nulas, 10u);  // the eleventh has no stage
+    ASSERT_NO_THROW(AjustarTrecho(t, false));
+    const auto d = DiagnosticarTrecho(t, false);
+    EXPECT_EQ(d.N, static_cast<int>(pontos.size() - nulas));
+    EXPECT_TRUE(d.TemAviso(aviso::kVazaoNulaFora));
+    EXPECT_TRUE(d.SigmaLnQ);
+}
