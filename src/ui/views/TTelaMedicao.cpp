@@ -20,6 +20,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "common/error.h"
@@ -172,8 +173,15 @@ void TTelaMedicao::criarPaginaMedicoes() {
     lay->addWidget(grafico, 1);
     comandos = new ComandosGrafico(grafico, this);
 
-    auto banda = new QWidget(tabGraficoMedicoes);
+    // the band under the chart: measurement, deviations and equations in a
+    // row, and under them the warnings of the fits when there are any
+    auto bandaAvisos = new QWidget(tabGraficoMedicoes);
+    auto lbandaAvisos = new QVBoxLayout(bandaAvisos);
+    lbandaAvisos->setContentsMargins(0, 0, 0, 0);
+    lbandaAvisos->setSpacing(2);
+    auto banda = new QWidget(bandaAvisos);
     banda->setFixedHeight(104);
+    lbandaAvisos->addWidget(banda);
     auto lband = new QHBoxLayout(banda);
     lband->setContentsMargins(0, 0, 0, 0);
 
@@ -207,16 +215,7 @@ void TTelaMedicao::criarPaginaMedicoes() {
     lstDesvios->setIconSize(QSize(14, 10));
     const int larguras[] = {58, 72, 72, 72};
     for (int c = 0; c < 4; ++c) lstDesvios->setColumnWidth(c, larguras[c]);
-    auto ldl = new QHBoxLayout;
-    ldl->setContentsMargins(0, 0, 0, 0);
-    ld->addLayout(ldl);
-    ldl->addWidget(lstDesvios, 1);
-    lstAvisos = new QListWidget(desvios);
-    lstAvisos->setObjectName("lstAvisos");
-    lstAvisos->setWordWrap(true);
-    lstAvisos->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    lstAvisos->hide();
-    ldl->addWidget(lstAvisos, 1);
+    ld->addWidget(lstDesvios);
     lband->addWidget(desvios, 1);
 
     auto equacoes = new QGroupBox(QStringLiteral("Equacoes"), banda);
@@ -234,7 +233,17 @@ void TTelaMedicao::criarPaginaMedicoes() {
     lblParametros->hide();
     le->addWidget(lblParametros);
     lband->addWidget(equacoes);
-    lay->addWidget(banda);
+
+    // one line per warning, three in view (the list scrolls for more)
+    lstAvisos = new QListWidget(bandaAvisos);
+    lstAvisos->setObjectName("lstAvisos");
+    lstAvisos->setTextElideMode(Qt::ElideRight);
+    lstAvisos->setIconSize(QSize(14, 14));
+    lstAvisos->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lstAvisos->setFixedHeight(3 * std::max(lstAvisos->fontMetrics().height(), 16) + 4);
+    lstAvisos->hide();
+    lbandaAvisos->addWidget(lstAvisos);
+    lay->addWidget(bandaAvisos);
 
     // every command shows what goes wrong in it and the program goes on
     connect(btPrimeiraMedicao, &QToolButton::clicked, this,
