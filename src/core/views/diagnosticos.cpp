@@ -56,7 +56,7 @@ std::string textoTesteSinais(const fitting::TesteSinais& s, char separador) {
     if (s.Positivos + s.Negativos == 0) return fitting::kIndefinido;
     std::string t = "+";
     t += std::to_string(s.Positivos);
-    t += " / −";
+    t += " / -";
     t += std::to_string(s.Negativos);
     t += ", p = ";
     t += curves::Fixo(s.P, 3, separador);

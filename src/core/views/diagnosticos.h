@@ -44,7 +44,7 @@ inline constexpr double NivelTestes = 0.05;
 
 // "sem tendência" when p ≥ 5 %, "tendência" below it, "indefinido" without p.
 std::string veredito(std::optional<double> p);
-// "+7 / −5, p = 0,774: sem tendência" (sign test) and
+// "+7 / -5, p = 0,774: sem tendência" (sign test) and
 // "6 sequências, p = 0,520: sem tendência" (runs test), `separador` the
 // decimal separator.
 std::string textoTesteSinais(const fitting::TesteSinais& s, char separador = '.');

@@ -17,8 +17,8 @@ using namespace tarvo::views;
 
 namespace {
 
-// Rows of Q = 20 (h/100 − 0.3)^1.6 with a ±3 % wobble, stages 80 cm apart
-// from 80 cm, the 15th of each month of 2001 in turn.
+// Rows of Q = 20 (h/100 − 0.3)^1.6 with a ±3 % wobble, stages every 30 cm
+// from 80 cm, dated the 15th of each month of 2001 in turn.
 std::vector<db::Medida> linhas(int n) {
     std::vector<db::Medida> v;
     for (int i = 0; i < n; ++i) {
@@ -143,8 +143,8 @@ TEST(VereditoTestes, FivePerCentLevelAndTexts) {
                  {0.73, "sem tendência"}, {std::nullopt, "indefinido"}, {std::nan(""), "indefinido"}};
     for (const auto& c : casos) EXPECT_EQ(veredito(c.p), c.texto) << (c.p ? *c.p : -1);
 
-    EXPECT_EQ(textoTesteSinais({7, 5, 0.7744}, ','), "+7 / −5, p = 0,774: sem tendência");
-    EXPECT_EQ(textoTesteSinais({12, 0, 0.00049}), "+12 / −0, p = 0.000: tendência");
+    EXPECT_EQ(textoTesteSinais({7, 5, 0.7744}, ','), "+7 / -5, p = 0,774: sem tendência");
+    EXPECT_EQ(textoTesteSinais({12, 0, 0.00049}), "+12 / -0, p = 0.000: tendência");
     EXPECT_EQ(textoTesteSinais({0, 0, 1}), "indefinido");
     EXPECT_EQ(textoTesteSequencias({3, -2.5, 0.0124}, ','), "3 sequências, p = 0,012: tendência");
     EXPECT_EQ(textoTesteSequencias({1, std::nullopt, std::nullopt}),
