@@ -168,6 +168,14 @@ void escreverJson(const Analise& a) {
             for (int j = 0; j <= std::max(t.Grau, 0) && j < fitting::kNumCoeficientes; ++j)
                 w.value(t.ParmPoli[j]);
             w.endArray();
+            // The form the program evaluates: Σ c_j·((h − center)/scale)^j.
+            if (t.PoliEscala > 0 && t.Grau >= 0) {
+                w.key("center").value(t.PoliCentro);
+                w.key("scale").value(t.PoliEscala);
+                w.key("centred_coefficients").beginArray();
+                for (int j = 0; j <= t.Grau && j < fitting::kNumCoeficientes; ++j) w.value(t.PoliCentrado[j]);
+                w.endArray();
+            }
         } else {
             w.key("h0").value(t.H0);
             w.key("k").value(t.A);

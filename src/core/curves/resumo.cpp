@@ -272,9 +272,13 @@ std::vector<std::pair<std::string, std::string>> LinhasDiagnostico(const fitting
             iv = (d.H0Inferior ? Fixo(*d.H0Inferior, 3, separador) : std::string("aberto")) + " a " +
                  (d.H0Superior ? Fixo(*d.H0Superior, 3, separador) : std::string("aberto"));
         v.push_back({"Intervalo de 95% de h0 (m)", iv});
-        v.push_back({"Teste dos sinais", "+" + std::to_string(d.Sinais.Positivos) + " / -" +
-                                             std::to_string(d.Sinais.Negativos) + ", p = " +
-                                             Fixo(d.Sinais.P, 4, separador)});
+        std::string sinais = "+";
+        sinais += std::to_string(d.Sinais.Positivos);
+        sinais += " / -";
+        sinais += std::to_string(d.Sinais.Negativos);
+        sinais += ", p = ";
+        sinais += Fixo(d.Sinais.P, 4, separador);
+        v.push_back({"Teste dos sinais", sinais});
         v.push_back({"Teste das sequências", std::to_string(d.Sequencias.Sequencias) + " sequências, z = " +
                                                  val(d.Sequencias.Z, 3) + ", p = " + val(d.Sequencias.P, 4)});
     }

@@ -432,6 +432,7 @@ std::vector<PontoCurva> Analise::PontosCurva(int k) const {
     const TTrecho& t = Trecho(k);
     std::vector<PontoCurva> out;
     if (t.Pontos.size() < 2) return out;
+    if (t.Algoritmo == AlgPolinomial && t.Grau < 0) return out;  // stored after a failed fit: no curve
     out.reserve(102);
     for (int i = 0; i <= 101; ++i) {
         double h;
@@ -474,6 +475,7 @@ std::vector<LinhaDesvio> Analise::AtualizaDesvios(size_t pos) {
         LinhaDesvio l;
         l.Trecho = k;
         l.Vazao = m.Vazao;
+        l.Avisos = TextosAvisos(Avisos(k));
         const bool semCurva = t.Algoritmo == AlgPolinomial && t.Grau < 0;
         if (m.Vazao == 0 || semCurva) {
             l.Calculada = semCurva ? std::nan("") : VazaoCalculada(t, m.Cota);

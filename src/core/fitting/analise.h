@@ -41,6 +41,9 @@ struct LinhaDesvio {
     double Calculada = 0;  // from the segment's curve
     double Desvio = 0;     // per cent, (Calculada − Vazao)/Vazao·100; NaN when undefined
     std::string Texto;     // "-5.00%", or "indefinido"
+    // The warnings of the segment's fit ("Atenção: …" lines, TextosAvisos),
+    // shown with its deviation; empty when there are none.
+    std::vector<std::string> Avisos;
 };
 
 // A bound of a new segment as the criteria dialog collects it: the condition
@@ -171,7 +174,8 @@ public:
     // reads "indefinido".
     void TracarPontosTrecho(int k);
     // The 102 points of segment k's curve, from CotaMin to 1 % of the range
-    // above CotaMax; empty when the segment has fewer than 2 points.
+    // above CotaMax; empty when the segment has fewer than 2 points or is a
+    // polynomial without curve (degree −1, stored after a failed fit).
     std::vector<PontoCurva> PontosCurva(int k) const;
     // Deviation list of the measurement at position `pos` of `Medidas`: one
     // row per segment whose condition holds it. Polynomial rows also refresh

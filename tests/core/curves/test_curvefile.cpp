@@ -402,3 +402,22 @@ TEST_F(ArquivoCurvasTeste, OpcaoDeRefinarH0VaiAoArquivo) {
         EXPECT_NE(std::string(e.what()).find("chave REFINARH0"), std::string::npos) << e.what();
     }
 }
+
+TEST_F(ArquivoCurvasTeste, PolinomioSemCurvaCarregaSemValores) {
+    // A segment stored after a failed polynomial fit (degree −1) has no
+    // curve: it loads, draws nothing and its deviations read "indefinido",
+    // instead of a curve at Q = 0 with −100 % everywhere.
+    const auto f = arquivo("sem_curva.txt",
+                           "[ESTACAO]\r\nCODIGO=12345678\r\n[CURVAS]\r\nNTRECHOS=1\r\n[CURVA_1]\r\n"
+                           "SQL=cota >= 200\r\nTIPO=2\r\nALGORITMO=2\r\nGRAU=-1\r\nESPESSURA=2\r\nCOR=clRed\r\n");
+    Analise a(dm);
+    ASSERT_EQ(CarregarCurvas(a, f, '.'), 1);
+    const TTrecho& t = a.Trecho(1);
+    EXPECT_EQ(t.Grau, -1);
+    EXPECT_TRUE(a.PontosCurva(1).empty());
+    EXPECT_FALSE(VazaoCalculadaOpcional(t, 300));
+    int indefinidos = 0;
+    for (const auto& s : a.DesviosTexto) indefinidos += s == kDesvioIndefinido;
+    EXPECT_EQ(indefinidos, t.NumPontos());
+    EXPECT_GT(indefinidos, 0);
+}

@@ -499,5 +499,8 @@ TEST_F(AnaliseBase, VazaoNulaNaoImpedeOAjuste) {
     const auto linhas = a.AtualizaDesvios(pos);
     ASSERT_EQ(linhas.size(), 2u);
     for (const auto& l : linhas) EXPECT_EQ(l.Texto, kDesvioIndefinido);
+    // Each line carries its segment's warnings.
+    ASSERT_FALSE(linhas[0].Avisos.empty());
+    EXPECT_EQ(linhas[0].Avisos.back(), "Atenção: medições com vazão nula fora do ajuste: 13");
     EXPECT_EQ(a.DesviosTexto[pos], kDesvioIndefinido);
 }

@@ -129,6 +129,7 @@ TEST_F(ComandoFit, DiagnosticoEAvisos) {
     ASSERT_EQ(tarvo("--station 555 --poly 2 --json", &out), 0) << out;
     EXPECT_NE(out.find("\"diagnostics\":{\"n\":7,\"mean_deviation_pct\":"), std::string::npos) << out;
     EXPECT_EQ(out.find("sign_test"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"center\":195,\"scale\":135,\"centred_coefficients\":["), std::string::npos) << out;
 
     EXPECT_EQ(tarvo("--station 555 --poly 2 --refine-h0", &out), 2) << out;
 }
