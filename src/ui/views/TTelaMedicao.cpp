@@ -587,6 +587,11 @@ void TTelaMedicao::AtualizaDesvios() {
         it->setText(1, fmtNumber(l.Vazao, 2));
         it->setText(2, fmtNumber(l.Calculada, 2));
         it->setText(3, qs(l.Texto));
+        // the segment's warnings, also listed under the band, on its line
+        QStringList avisos;
+        for (const auto& t : l.Avisos) avisos << qs(t);
+        if (!avisos.isEmpty())
+            for (int c = 0; c < 4; ++c) it->setToolTip(c, avisos.join('\n'));
     }
     if (pos_ && *pos_ < a.DesviosTexto.size()) lbPercentual->setText(qs(a.DesviosTexto[*pos_]));
 }

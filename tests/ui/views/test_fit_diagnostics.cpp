@@ -317,6 +317,8 @@ void TestFitDiagnostics::searchEndingOnItsBoundWarnsWithoutStopping() {
                  "Trecho 1: " + fitting::TextosAvisos(tela->analise().Avisos(1)).front())),
              qPrintable(linhas.join("\n")));
     QVERIFY(linhas.front().startsWith("Trecho 1: Atenção: a busca de h0 terminou no limite"));
+    // and on the segment's line of the current measurement's deviations
+    QVERIFY(tela->lstDesvios->topLevelItem(0)->toolTip(3).contains("a busca de h0 terminou no limite"));
 
     // and in the station summary, under the segment's parameters
     auto resumo = TfrmDadosEstacao::instance();
