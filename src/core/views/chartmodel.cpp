@@ -278,6 +278,35 @@ void ChartModel::textAt(double x, double y, std::string utf8) {
     add(std::move(it));
 }
 
+bool ChartModel::fillPolygon(std::vector<Vertice> vertices, int opacity) {
+    if (vertices.size() < 3) return false;
+    ChartItem it;
+    it.kind = ItemKind::Fill;
+    it.x = it.y = std::numeric_limits<double>::quiet_NaN();
+    it.polygon = std::move(vertices);
+    it.opacity = std::clamp(opacity, 0, 255);
+    it.color = color_;
+    it.lineWidth = width_;
+    it.penStyle = style_;
+    // after the fills at the bottom of the list, before anything else
+    auto pos = std::find_if(items_.begin(), items_.end(),
+                            [](const ChartItem& i) { return i.kind != ItemKind::Fill; });
+    items_.insert(pos, std::move(it));
+    ++revision_;
+    return true;
+}
+
+std::size_t ChartModel::removeFills() {
+    auto n = std::erase_if(items_, [](const ChartItem& i) { return i.kind == ItemKind::Fill; });
+    if (n > 0) ++revision_;
+    return n;
+}
+
+std::size_t ChartModel::fillCount() const {
+    return static_cast<std::size_t>(std::count_if(
+        items_.begin(), items_.end(), [](const ChartItem& i) { return i.kind == ItemKind::Fill; }));
+}
+
 void ChartModel::removeLastItem() {
     if (items_.empty()) return;
     items_.pop_back();
@@ -350,6 +379,7 @@ std::optional<ChartModel::Bounds> ChartModel::bounds(bool positiveOnly) const {
     const double inf = std::numeric_limits<double>::infinity();
     Bounds b{inf, -inf, inf, -inf};
     for (const auto& it : items_) {
+        if (it.kind == ItemKind::Fill) continue;
         if (std::isfinite(it.x) && (!positiveOnly || it.x > 0)) {
             b.xMin = std::min(b.xMin, it.x);
             b.xMax = std::max(b.xMax, it.x);
@@ -434,6 +464,7 @@ std::optional<std::size_t> ChartModel::nearestItem(const PlotArea& a, double px,
     std::optional<std::size_t> best;
     double bestD = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < items_.size(); ++i) {
+        if (items_[i].kind == ItemKind::Fill) continue;
         auto p = toPixel(a, items_[i].x, items_[i].y);
         if (!p) continue;
         double dx = (*p)[0] - px, dy = (*p)[1] - py;

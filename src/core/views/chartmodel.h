@@ -1,11 +1,12 @@
 #pragma once
 // The chart every analysis window draws on, as plain data: an ordered list of
-// drawn items (pen moves, lines, marks, texts), the two scales of the plotting
-// area, the zoom stack and the auxiliary axis pairs. Items are only appended,
-// the last one removed, the items of a layer removed, or the whole list
-// cleared; each item keeps the data
-// colour, line width and pen style that were in force when it was added and
-// they are drawn in list order, so later items cover earlier ones.
+// drawn items (pen moves, lines, marks, texts, filled areas), the two scales of
+// the plotting area, the zoom stack and the auxiliary axis pairs. Items are
+// only appended, the last one removed, the items of a layer removed, or the
+// whole list cleared; each item keeps the data colour, line width and pen style that were in force when it
+// was added and they are drawn in list order, so later items cover earlier
+// ones. Filled areas are the exception: they shade a region under everything
+// else, so they always sit together at the bottom of the list.
 //
 // The window side (ui/views/Grafico) draws this model and feeds mouse work
 // back into it; everything that can be decided without a screen lives here.
@@ -47,11 +48,15 @@ enum MarkType : int {
     MarkCross = 5,     // thin diagonal cross: an ordinary measurement
     MarkDiamond = 15,  // filled diamond: a mandatory point of a segment
     MarkCircle = 24,   // filled circle 7 pixels across: current measurement on the data charts
-    MarkBoldCross = 25 // diagonal cross three pixels thick: the current-measurement marker
+    MarkBoldCross = 25, // diagonal cross three pixels thick: the current-measurement marker
+    MarkOpenCircle = 26 // hollow circle: a row left out of its segment's fit
 };
 constexpr int MarkSize = 7;
 
-enum class ItemKind { MoveTo, DrawTo, Mark, Text };
+enum class ItemKind { MoveTo, DrawTo, Mark, Text, Fill };
+
+// A vertex of a filled area, in chart units (x, y).
+using Vertice = std::array<double, 2>;
 
 struct ChartItem {
     ItemKind kind = ItemKind::MoveTo;
@@ -64,6 +69,10 @@ struct ChartItem {
     PenStyle penStyle = PenStyle::Solid;
     bool marker = false; // the current-measurement marker
     int layer = 0;       // items drawn as one overlay (0: the chart's own drawing)
+    // ItemKind::Fill: the closed polygon (no x, y of its own) and the opacity
+    // of its colour, 0 (invisible) to 255 (opaque). No outline is drawn.
+    std::vector<Vertice> polygon;
+    int opacity = 255;
 };
 
 // Pixel rectangle of the plotting area (the widget gives it; tests make one up).
@@ -180,6 +189,15 @@ public:
     void drawTo(double x, double y);
     void markAt(double x, double y, int markType);
     void textAt(double x, double y, std::string utf8);
+    // A filled polygon in the data colour with `opacity` (clamped to 0..255),
+    // placed after the fills already there and before every other item, so
+    // that lines and marks stay on top of it whenever it is added. Fewer than
+    // three vertices add nothing (false).
+    bool fillPolygon(std::vector<Vertice> vertices, int opacity);
+    // Removes every filled polygon; the other items keep their order. Returns
+    // how many were removed.
+    std::size_t removeFills();
+    std::size_t fillCount() const;
     void removeLastItem(); // nothing when empty
     // Removes every item of a layer (not 0), keeping the others in order;
     // the number removed.
@@ -219,7 +237,8 @@ public:
     void setLogX(bool on);
     void setLogY(bool on);
 
-    // Bounds of every item's coordinates (nothing when the list is empty);
+    // Bounds of every item's coordinates, filled areas left out (nothing when
+    // the list has no other item);
     // `positiveOnly` considers only values above zero on each axis.
     struct Bounds {
         double xMin, xMax, yMin, yMax;
@@ -258,8 +277,9 @@ public:
     // Pixel position of a value pair; nothing when a logarithmic scale cannot show it.
     std::optional<std::array<double, 2>> toPixel(const PlotArea& a, double x, double y) const;
     std::array<double, 2> fromPixel(const PlotArea& a, double px, double py) const;
-    // Index of the item (of any kind) nearest in pixels to the pixel point;
-    // the first in list order on a tie; nothing when no item can be placed.
+    // Index of the item (of any kind but a filled area) nearest in pixels to
+    // the pixel point; the first in list order on a tie; nothing when no item
+    // can be placed.
     std::optional<std::size_t> nearestItem(const PlotArea& a, double px, double py) const;
     // Same, from a point in chart units (the last mouse position).
     std::optional<std::size_t> nearestItemToValue(const PlotArea& a, double x, double y) const;

@@ -35,6 +35,7 @@
 #include "ui/shell/Colunas.h"
 #include "ui/shell/ParamTreeView.h"
 #include "ui/views/TTelaMedicao.h"
+#include "views/diagnosticos.h"
 
 namespace tarvo::ui {
 
@@ -124,6 +125,30 @@ void cabecalhoCurva(QGridLayout* g, QWidget* pai, QLineEdit* curva, QFrame* cor,
     g->addWidget(cor, 0, 2);
     g->addWidget(new QLabel(QStringLiteral("Algoritmo"), pai), 1, 0);
     g->addWidget(algoritmo, 1, 1, 1, 2);
+}
+
+// The two-column grid of a segment's diagnostics.
+QTableWidget* gradeDiagnostico(QWidget* parent, const char* nome) {
+    auto g = grade(parent, nome, {QStringLiteral("Grandeza"), QStringLiteral("Valor")});
+    g->horizontalHeader()->setSectionResizeMode(0, QHeaderView::ResizeToContents);
+    g->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    g->setWordWrap(false);
+    return g;
+}
+
+// Fills it: a warning line shows its whole text as a tip and a warning icon.
+void preencherDiagnostico(QTableWidget* g, const std::vector<std::pair<std::string, std::string>>& linhas) {
+    g->setRowCount(static_cast<int>(linhas.size()));
+    const QIcon aviso = g->style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    for (int r = 0; r < g->rowCount(); ++r) {
+        const auto& [rotulo, valor] = linhas[static_cast<size_t>(r)];
+        celula(g, r, 0, qs(rotulo), Qt::AlignLeft);
+        celula(g, r, 1, qs(valor), Qt::AlignLeft);
+        if (rotulo == "Aviso") {
+            g->item(r, 0)->setIcon(aviso);
+            g->item(r, 1)->setToolTip(qs(valor));
+        }
+    }
 }
 
 // A list of summary entries, each with its icon, nothing selected.
@@ -294,6 +319,8 @@ void TfrmDadosEstacao::criarPaginaCurvas() {
         gp->addWidget(new QLabel(QString::fromUtf8(rotulo), tabParmPotencial), l, 0);
         gp->addWidget(e, l++, 1);
     }
+    grdDiagnosticoPot = gradeDiagnostico(tabParmPotencial, "grdDiagnosticoPot");
+    gp->addWidget(grdDiagnosticoPot, l, 0, 1, 3);
     gp->setRowStretch(l, 1);
     pagCurva->addTab(tabParmPotencial, QStringLiteral("Parâmetros"));
 
@@ -307,6 +334,9 @@ void TfrmDadosEstacao::criarPaginaCurvas() {
     cabecalhoCurva(gq, tabParmPolinomio, edtCurvaPol, shpCorPolinomio, edtAlgoritmoPol);
     gq->addWidget(new QLabel(QStringLiteral("Coeficientes"), tabParmPolinomio), 2, 0);
     gq->addWidget(lstCoeficientes, 2, 1, 1, 2);
+    grdDiagnosticoPol = gradeDiagnostico(tabParmPolinomio, "grdDiagnosticoPol");
+    gq->addWidget(grdDiagnosticoPol, 3, 0, 1, 3);
+    gq->setRowStretch(3, 2);
     pagCurva->addTab(tabParmPolinomio, QStringLiteral("Parâmetros"));
 
     tabDesvios = new QWidget;
@@ -400,6 +430,8 @@ void TfrmDadosEstacao::FormShow() {
     for (QFrame* f : {shpCorPotencial, shpCorPolinomio, shpCorTrecho, shpCorExtrapolacao})
         pintar(f, Qt::gray);
     lstCoeficientes->clear();
+    grdDiagnosticoPot->setRowCount(0);
+    grdDiagnosticoPol->setRowCount(0);
     grdDesvios->setRowCount(0);
     grdExtrapolacao->setRowCount(0);
     lblKManning->setVisible(false);
@@ -618,6 +650,9 @@ void TfrmDadosEstacao::lstCurvasSelectItem(int linha) {
         edtH0->setText(fmtNumber(t.H0, 2));
         mostrarPagina(tabParmPotencial, tabParmPolinomio);
     }
+
+    preencherDiagnostico(t.Algoritmo == fitting::AlgPolinomial ? grdDiagnosticoPol : grdDiagnosticoPot,
+                         views::linhasDiagnosticoResumo(analise_.Diagnostico(e.Numero), sep));
 
     std::vector<std::vector<std::string>> desvios;
     for (const auto& l : curves::DesviosTrecho(t)) desvios.push_back(curves::TextosDesvio(l, sep));

@@ -86,6 +86,11 @@ public:
     QLineEdit* edtCurvaPol;
     QLineEdit* edtAlgoritmoPol;
     QListWidget* lstCoeficientes;
+    // The diagnostics of the selected segment under its parameters (points
+    // in the fit, spread, h0 interval, tests with their verdicts at 5 %,
+    // deviations within ±5 % and ±10 %, warnings): "Grandeza", "Valor".
+    QTableWidget* grdDiagnosticoPot;
+    QTableWidget* grdDiagnosticoPol;
     QTableWidget* grdDesvios;
 
     // ---- page "Curvas", right: "Extrapolacoes"

@@ -1,5 +1,6 @@
 #include "ui/fitting/TfrmParmsCurva.h"
 
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QDate>
 #include <QHBoxLayout>
@@ -57,6 +58,12 @@ TfrmParmsCurva::TfrmParmsCurva(QWidget* parent) : QDialog(parent) {
     trvCurva->setObjectName("trvCurva");
     trvCurva->setChoices("algoritmo", {QStringLiteral("Potencial (QELM)"), QStringLiteral("Polinomial")});
     lay->addWidget(trvCurva);
+    chkRefinarH0 = new QCheckBox(QStringLiteral("Refinar h0 entre centímetros"), this);
+    chkRefinarH0->setObjectName("chkRefinarH0");
+    chkRefinarH0->setToolTip(QStringLiteral(
+        "Depois da busca de centímetro em centímetro, procura o h0 de menor erro entre os "
+        "centímetros vizinhos do escolhido (só curvas potenciais)"));
+    lay->addWidget(chkRefinarH0);
     std::tie(bo_Ok, bo_Cancela) =
         botoesOkCancela(this, lay, QStringLiteral("&Ok"), QStringLiteral("&Cancela"));
     resize(460, 420);
@@ -157,6 +164,7 @@ void TfrmParmsCurva::FormShow() {
     ie.valor = "2";
     itens_[esp] = ie;
     EspessuraLinha = 2;
+    chkRefinarH0->setEnabled(AlgoritmoParm != 2);
     trvCurva->expandAll();
     trvCurva->setCurrentItem(raiz);
 }
@@ -266,6 +274,7 @@ void TfrmParmsCurva::trvCurvaParamChanged(QTreeWidgetItem* node, const QString& 
         Parm = g;
         AlgoritmoParm = 2;
         AlgoritmoEscolhido = true;
+        chkRefinarH0->setEnabled(false);
     } else if (value == QStringLiteral("Potencial (QELM)")) {
         auto v = pedirNumero(QStringLiteral("H0 inicial (cm)"), 0, Parm);
         if (!v) return;
@@ -280,6 +289,7 @@ void TfrmParmsCurva::trvCurvaParamChanged(QTreeWidgetItem* node, const QString& 
         Parm = static_cast<double>(h);
         AlgoritmoParm = 1;
         AlgoritmoEscolhido = true;
+        chkRefinarH0->setEnabled(true);
     }
 }
 
@@ -292,6 +302,7 @@ void TfrmParmsCurva::bo_OkClick() {
         mostrarMensagem(this, QStringLiteral("Atenção!"), QStringLiteral("Selecione o algoritmo para traçado da curva"));
         return;
     }
+    RefinarH0 = AlgoritmoParm == 1 && chkRefinarH0->isChecked();
     Aceito = true;
     accept();
 }

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <functional>
 
+class QCheckBox;
 class QTreeWidgetItem;
 class QPushButton;
 
@@ -49,8 +50,11 @@ public:
     int AlgoritmoParm = 0;
     double Parm = 0;
     int EspessuraLinha = 2;
+    // Power law: h0 refined between centimetres after the 1-cm search.
+    bool RefinarH0 = false;
 
     ParamTreeView* trvCurva;
+    QCheckBox* chkRefinarH0;          // "Refinar h0 entre centímetros" (power law only)
     QPushButton* bo_Ok;
     QPushButton* bo_Cancela;
 

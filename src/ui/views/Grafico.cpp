@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -114,6 +115,7 @@ private:
         found = false;
         double lo = 0, hi = 0;
         for (const auto& it : model_->items()) {
+            if (it.kind == views::ItemKind::Fill) continue;
             double v = isKey ? it.x : it.y;
             if (!std::isfinite(v)) continue;
             if (d == QCP::sdPositive && v <= 0) continue;
@@ -192,7 +194,7 @@ private:
         QRectF area = QRectF(clipRect()).adjusted(-8, -8, 8, 8);
         const auto& items = model_->items();
         const views::ChartItem* batchStyle = nullptr;
-        enum class Batch { None, Lines, Cross, Diamond, Circle } batch = Batch::None;
+        enum class Batch { None, Lines, Cross, Diamond, Circle, OpenCircle } batch = Batch::None;
         QVector<QLineF> lines;
         QVector<QPointF> points;
         const double h = views::MarkSize / 2.0; // 3.5: a 7 by 7 mark
@@ -254,6 +256,13 @@ private:
                 p->setBrush(Qt::NoBrush);
                 break;
             }
+            case Batch::OpenCircle: {
+                p->setPen(QPen(c, 1));
+                p->setBrush(Qt::NoBrush);
+                p->setAntialiasing(true);
+                for (const QPointF& q : points) p->drawEllipse(q, h, h);
+                break;
+            }
             case Batch::None: break;
             }
             lines.clear();
@@ -303,6 +312,9 @@ private:
                 } else if (it.mark == views::MarkCircle) {
                     begin(Batch::Circle, it);
                     points.push_back(q);
+                } else if (it.mark == views::MarkOpenCircle) {
+                    begin(Batch::OpenCircle, it);
+                    points.push_back(q);
                 } else {
                     // 5, 25 and any other type: a diagonal cross
                     begin(Batch::Cross, it);
@@ -310,6 +322,30 @@ private:
                     lines.push_back(QLineF(q.x() - d, q.y() - d, q.x() + d, q.y() + d));
                     lines.push_back(QLineF(q.x() - d, q.y() + d, q.x() + d, q.y() - d));
                 }
+                break;
+            }
+            case views::ItemKind::Fill: {
+                flush();
+                QPolygonF poly;
+                for (const auto& v : it.polygon) {
+                    if (!std::isfinite(v[0]) || !std::isfinite(v[1]) ||
+                        !model_->scaleX().representable(v[0]) ||
+                        !model_->scaleY().representable(v[1]))
+                        continue;
+                    QPointF q = px(v[0], v[1]);
+                    // far outside the view (deep zoom): keep the painter's numbers sane
+                    q.setX(std::clamp(q.x(), -1e6, 1e6));
+                    q.setY(std::clamp(q.y(), -1e6, 1e6));
+                    poly.push_back(q);
+                }
+                if (poly.size() < 3) break;
+                QColor c = toQColor(it.color);
+                c.setAlpha(it.opacity);
+                p->setPen(Qt::NoPen);
+                p->setBrush(c);
+                p->setAntialiasing(true);
+                p->drawPolygon(poly);
+                p->setBrush(Qt::NoBrush);
                 break;
             }
             case views::ItemKind::Text: {

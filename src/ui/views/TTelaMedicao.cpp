@@ -10,6 +10,7 @@
 #include <QFileDialog>
 #include <QHideEvent>
 #include <QLabel>
+#include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
@@ -26,6 +27,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -50,6 +52,8 @@
 #include "ui/views/PainelMedicao.h"
 #include "ui/views/TGraficos.h"
 #include "views/figura.h"
+#include "ui/views/TResiduos.h"
+#include "views/diagnosticos.h"
 
 namespace tarvo::ui {
 
@@ -107,11 +111,14 @@ TTelaMedicao::TTelaMedicao(QWidget* parent)
     tabDadosGerais->setObjectName("tabDadosGerais");
     tabAnalisarDados = new QWidget;
     tabAnalisarDados->setObjectName("tabAnalisarDados");
+    tabResiduos = new QWidget;
+    tabResiduos->setObjectName("tabResiduos");
     pagTelaMedicao->addTab(tabGraficoMedicoes, QStringLiteral("Medicoes da estacao"));
     pagTelaMedicao->addTab(tabSecaoTransversal, QStringLiteral("Secao transversal"));
     pagTelaMedicao->addTab(tabDadosGerais, QStringLiteral("Dados gerais da estacao"));
     pagTelaMedicao->addTab(tabAnalisarDados, QStringLiteral("Analisar dados"));
-    for (QWidget* p : {tabSecaoTransversal, tabDadosGerais, tabAnalisarDados}) {
+    pagTelaMedicao->addTab(tabResiduos, QStringLiteral("Resíduos"));
+    for (QWidget* p : {tabSecaoTransversal, tabDadosGerais, tabAnalisarDados, tabResiduos}) {
         auto l = new QVBoxLayout(p);
         l->setContentsMargins(0, 0, 0, 0);
     }
@@ -155,6 +162,12 @@ void TTelaMedicao::criarPaginaMedicoes() {
         b->setFixedSize(137, 26);
         lb->addWidget(b);
     }
+    // the band toggle's button: given its action when the menus are made
+    sbtFaixas = new QToolButton(barra);
+    sbtFaixas->setObjectName("sbtFaixas");
+    sbtFaixas->setFixedHeight(26);
+    sbtFaixas->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    lb->addWidget(sbtFaixas);
     lblCaption = new QLabel(barra);
     lblCaption->setObjectName("lblCaption");
     QFont fc = lblCaption->font();
@@ -176,8 +189,15 @@ void TTelaMedicao::criarPaginaMedicoes() {
     lay->addWidget(grafico, 1);
     comandos = new ComandosGrafico(grafico, this);
 
-    auto banda = new QWidget(tabGraficoMedicoes);
+    // the band under the chart: measurement, deviations and equations in a
+    // row, and under them the warnings of the fits when there are any
+    auto bandaAvisos = new QWidget(tabGraficoMedicoes);
+    auto lbandaAvisos = new QVBoxLayout(bandaAvisos);
+    lbandaAvisos->setContentsMargins(0, 0, 0, 0);
+    lbandaAvisos->setSpacing(2);
+    auto banda = new QWidget(bandaAvisos);
     banda->setFixedHeight(104);
+    lbandaAvisos->addWidget(banda);
     auto lband = new QHBoxLayout(banda);
     lband->setContentsMargins(0, 0, 0, 0);
 
@@ -230,7 +250,17 @@ void TTelaMedicao::criarPaginaMedicoes() {
     lblParametros->hide();
     le->addWidget(lblParametros);
     lband->addWidget(equacoes);
-    lay->addWidget(banda);
+
+    // one line per warning, three in view (the list scrolls for more)
+    lstAvisos = new QListWidget(bandaAvisos);
+    lstAvisos->setObjectName("lstAvisos");
+    lstAvisos->setTextElideMode(Qt::ElideRight);
+    lstAvisos->setIconSize(QSize(14, 14));
+    lstAvisos->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    lstAvisos->setFixedHeight(3 * std::max(lstAvisos->fontMetrics().height(), 16) + 4);
+    lstAvisos->hide();
+    lbandaAvisos->addWidget(lstAvisos);
+    lay->addWidget(bandaAvisos);
 
     // every command shows what goes wrong in it and the program goes on
     connect(btPrimeiraMedicao, &QToolButton::clicked, this,
@@ -328,6 +358,12 @@ void TTelaMedicao::criarMenus() {
     Defaultdecores1 = acao(padroes, QStringLiteral("Default de cores e algoritmos para curvas"),
                            "Defaultdecores1");
     mnuOpcoes->addAction(CurvasOficiais1);
+    om_FaixasIncerteza = acao(mnuOpcoes, QStringLiteral("Faixas de incerteza"), "om_FaixasIncerteza");
+    om_FaixasIncerteza->setCheckable(true);
+    om_FaixasIncerteza->setToolTip(
+        QStringLiteral("Faixas de 95% de confiança da curva e de predição de uma medição "
+                       "(curvas potenciais)"));
+    sbtFaixas->setDefaultAction(om_FaixasIncerteza);
 
     popExtrapolacao = new QMenu(this);
     popExtrapolacao->setObjectName("popExtrapolacao");
@@ -340,6 +376,7 @@ void TTelaMedicao::criarMenus() {
     cmd(Inicializarajuste1, [this] { Inicializarajuste1Click(); });
     cmd(Desfazertrecho1, [this] { Desfazertrecho1Click(); });
     cmd(Defaultdecores1, [this] { Defaultdecores1Click(); });
+    cmd(om_FaixasIncerteza, [this] { om_FaixasIncertezaClick(); });
     gancho(FixandoH01, &GanchosAnalise::FixandoH0);
     gancho(Fixandoostrsparmetros1, &GanchosAnalise::FixandoTresParametros);
     gancho(om_ExtrapLog, &GanchosAnalise::ExtrapLog);
@@ -529,7 +566,11 @@ void TTelaMedicao::marcarPontosTrecho(int k) {
     m.setPenStyle(views::PenStyle::Solid);
     m.setDataColor(t.Cor);
     for (const auto& p : t.Pontos) {
-        m.markAt(p.Vazao, p.Cota, p.Ponto_obrigatorio < 1 ? views::MarkCross : views::MarkDiamond);
+        // a row the fit left out (a discharge of 0) is a hollow mark
+        int marca = fitting::ForaDoAjuste(t, p)   ? views::MarkOpenCircle
+                    : p.Ponto_obrigatorio < 1 ? views::MarkCross
+                                              : views::MarkDiamond;
+        m.markAt(p.Vazao, p.Cota, marca);
         elevarEixos(p.Vazao, p.Cota);
     }
 }
@@ -552,6 +593,32 @@ void TTelaMedicao::TracarCurvaTrecho(int k) {
     for (size_t i = 1; i < pontos.size(); ++i) m.drawTo(pontos[i].Vazao, pontos[i].Cota);
     m.setLineWidth(1);
     elevarEixos(pontos.back().Vazao, pontos.back().Cota);
+    atualizarFaixas();
+}
+
+void TTelaMedicao::atualizarFaixas() {
+    auto& m = grafico->model();
+    if (om_FaixasIncerteza->isChecked())
+        views::desenharFaixas(m, analise_->Trechos, analise_->TemSecao());
+    else
+        m.removeFills();
+}
+
+void TTelaMedicao::om_FaixasIncertezaClick() {
+    atualizarFaixas();
+    grafico->replot();
+}
+
+void TTelaMedicao::atualizarAvisos() {
+    lstAvisos->clear();
+    const auto& a = *analise_;
+    const QIcon icone = style()->standardIcon(QStyle::SP_MessageBoxWarning);
+    for (int k = 1; k <= a.NumTrechos(); ++k)
+        for (const auto& texto : fitting::TextosAvisos(a.Avisos(k))) {
+            auto it = new QListWidgetItem(icone, QStringLiteral("Trecho %1: ").arg(k) + qs(texto), lstAvisos);
+            it->setToolTip(it->text());
+        }
+    lstAvisos->setVisible(lstAvisos->count() > 0);
 }
 
 QString TTelaMedicao::textoLegenda(int k) const {
@@ -623,6 +690,7 @@ void TTelaMedicao::RedesenharCurvas() {
 }
 
 void TTelaMedicao::AtualizaDesvios() {
+    atualizarAvisos();
     lstDesvios->clear();
     auto simples = [this](const QString& texto) {
         auto it = new QTreeWidgetItem(lstDesvios);
@@ -658,6 +726,11 @@ void TTelaMedicao::AtualizaDesvios() {
         it->setText(1, fmtNumber(l.Vazao, 2));
         it->setText(2, fmtNumber(l.Calculada, 2));
         it->setText(3, numeroTela(l.Texto));
+        // the segment's warnings, also listed under the band, on its line
+        QStringList avisos;
+        for (const auto& t : l.Avisos) avisos << qs(t);
+        if (!avisos.isEmpty())
+            for (int c = 0; c < 4; ++c) it->setToolTip(c, avisos.join('\n'));
     }
     ajustarColunas(lstDesvios);
     if (pos_ && *pos_ < a.DesviosTexto.size()) lbPercentual->setText(numeroTela(a.DesviosTexto[*pos_]));
@@ -784,6 +857,7 @@ void TTelaMedicao::Seleodeparmetros1Click() {
     pedido.Algoritmo = dlg.AlgoritmoParm;
     pedido.Parm = static_cast<int>(dlg.Parm);
     pedido.Espessura = dlg.EspessuraLinha;
+    pedido.RefinarH0 = dlg.RefinarH0;
 
     auto& m = grafico->model();
     m.removeMarker();
@@ -874,7 +948,7 @@ void TTelaMedicao::Defaultdecores1Click() {
 // ---------------------------------------------------------------- menus
 
 void TTelaMedicao::definirMenusPagina(int pagina, const QList<QMenu*>& menus) {
-    if (pagina < 0 || pagina > 3) return;
+    if (pagina < 0 || pagina >= kPaginas) return;
     bool ativa = !mesclados_.isEmpty() && pagTelaMedicao->currentIndex() == pagina;
     if (ativa) desmesclarMenus();
     menusPagina_[pagina] = menus;
@@ -885,7 +959,9 @@ void TTelaMedicao::mesclarMenus() {
     if (!barra_) return;
     desmesclarMenus();
     // appended after the main window's own menus, never replacing "&Arquivo"
-    for (QMenu* m : menusPagina_[pagTelaMedicao->currentIndex()]) {
+    const int pagina = pagTelaMedicao->currentIndex();
+    if (pagina < 0 || pagina >= kPaginas) return;
+    for (QMenu* m : menusPagina_[pagina]) {
         barra_->addMenu(m);
         mesclados_.push_back(m);
     }
@@ -897,8 +973,16 @@ void TTelaMedicao::desmesclarMenus() {
     mesclados_.clear();
 }
 
-void TTelaMedicao::pagTelaMedicaoChange(int) {
+void TTelaMedicao::pagTelaMedicaoChange(int pagina) {
     if (!mesclados_.isEmpty() || aberta_) mesclarMenus();
+    if (pagTelaMedicao->widget(pagina) == tabResiduos) {
+        if (!residuos_) {
+            residuos_ = new TResiduos(*analise_, tabResiduos);
+            tabResiduos->layout()->addWidget(residuos_);
+        }
+        // one guard for the page: a failure is said and the screen goes on
+        comando(this, [this] { residuos_->atualizar(); });
+    }
 }
 
 

@@ -24,6 +24,7 @@ class QCheckBox;
 class QComboBox;
 class QHBoxLayout;
 class QLabel;
+class QListWidget;
 class QMenu;
 class QMenuBar;
 class QPrinter;
@@ -39,6 +40,7 @@ class ComandosGrafico;
 class ParamTreeView;
 class TfrmParmsCurva;
 class TCriterioExclusao;
+class TResiduos;
 
 // Commands of later work: each stays disabled until its hook is set.
 struct GanchosAnalise {
@@ -73,11 +75,15 @@ public:
     QWidget* tabSecaoTransversal;  // "Secao transversal"
     QWidget* tabDadosGerais;       // "Dados gerais da estacao"
     QWidget* tabAnalisarDados;     // "Analisar dados"
+    QWidget* tabResiduos;          // "Resíduos": its contents are built the first time it shows
+    // The page's contents; null until it has shown once.
+    TResiduos* residuos() const { return residuos_; }
 
     // ---- page "Medicoes da estacao"
     QLabel* lblCaption;            // the window caption, shown above the buttons
     QPushButton* sbtCotaVazao;     // "   Ajuste de curva"
     QPushButton* sbtExtrapolacao;  // "   Extrapolacao"
+    QToolButton* sbtFaixas;        // "Faixas de incerteza": om_FaixasIncerteza as a button
     Grafico* grafico;              // the chart `Grafico`
     ComandosGrafico* comandos;     // its view commands
     PainelMedicao* pnlMedicao;     // "Dados da medicao": the fields below are its own
@@ -88,6 +94,9 @@ public:
     QToolButton* btAvancaMedicao;
     QToolButton* btUltimaMedicao;
     QTreeWidget* lstDesvios;
+    // Warnings about the fits, one line per warning ("Trecho k: Atenção: ...");
+    // hidden while there are none. They never stop anything.
+    QListWidget* lstAvisos;
     ParamTreeView* trvLegenda;
     QLabel* lblParametros;
 
@@ -109,6 +118,9 @@ public:
     QAction* om_ExtrapStevens;     // "&Stevens"
     QAction* om_ExtrapManning;     // "&Manning"
     QAction* Defaultdecores1;      // "Default de cores e algoritmos para curvas"
+    // "Faixas de incerteza" (checkable): the 95 % confidence and prediction
+    // bands of the power-law segments as light areas under the drawing
+    QAction* om_FaixasIncerteza;
     QMenu* popExtrapolacao;
     QAction* mnuLog;               // "&Logarítmica"
     QAction* mnuStevens;           // "Stevens"
@@ -148,6 +160,10 @@ public:
     // The legend node text of segment k.
     QString textoLegenda(int k) const;
     void AtualizaDesvios();
+    // The band areas of the chart follow the segments and the toggle (no replot).
+    void atualizarFaixas();
+    // The warning lines of every segment.
+    void atualizarAvisos();
 
     // ---- current measurement
     std::optional<size_t> posicao() const { return pos_; }
@@ -170,6 +186,7 @@ public:
     void Desfazertrecho1Click();
     void sbtExtrapolacaoClick();
     void Defaultdecores1Click();
+    void om_FaixasIncertezaClick();
     void pagTelaMedicaoChange(int pagina);
     // The chart page with its title block (station, river, period of the
     // measurements shown, the segments' equations, today's date): printed
@@ -189,7 +206,8 @@ public:
     // ---- menu merging into the main window's menu bar (after "&Arquivo")
     void definirBarraMenus(QMenuBar* barra) { barra_ = barra; }
     // Menus merged while a page shows (page 0 gets MenuMedicao; the section
-    // editor and the data charts give theirs for pages 1 and 3).
+    // editor and the data charts give theirs for pages 1 and 3; page 4,
+    // "Resíduos", has none).
     void definirMenusPagina(int pagina, const QList<QMenu*>& menus);
     void mesclarMenus();
     void desmesclarMenus();
@@ -254,7 +272,9 @@ private:
     bool desatualizada_ = false;
     std::optional<size_t> pos_;
     QPointer<QMenuBar> barra_;
-    QList<QMenu*> menusPagina_[4];
+    static constexpr int kPaginas = 5;
+    QList<QMenu*> menusPagina_[kPaginas];
+    TResiduos* residuos_ = nullptr;
     QList<QMenu*> mesclados_;
     TCriterioExclusao* exclusao_ = nullptr;
     std::vector<curves::CurvaOficial> oficiais_;

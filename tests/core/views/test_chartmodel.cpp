@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "views/chartmodel.h"
 
@@ -333,4 +334,82 @@ TEST(ChartHelpers, ClickCoordinateText) {
         EXPECT_EQ(textoCoordenada(c.v), c.texto) << c.v;
     // same text for two values equal to two decimals
     EXPECT_EQ(textoCoordenada(150.004), textoCoordenada(149.996));
+}
+
+TEST(ChartModel, FilledAreasStayUnderEveryOtherItem) {
+    // Whatever was drawn before, a fill goes after the fills and before the
+    // rest; removing the fills leaves the other items in their order.
+    const std::vector<Vertice> tri{{0, 0}, {1, 0}, {0, 1}};
+    struct Caso {
+        const char* nome;
+        std::vector<ItemKind> antes;  // drawn before the fills
+        bool marcador;                // the current-measurement marker last
+    } casos[] = {
+        {"empty chart", {}, false},
+        {"marks and a curve", {ItemKind::Mark, ItemKind::Mark, ItemKind::MoveTo, ItemKind::DrawTo}, false},
+        {"with the marker", {ItemKind::Mark, ItemKind::Text}, true},
+    };
+    for (const auto& c : casos) {
+        SCOPED_TRACE(c.nome);
+        ChartModel m;
+        for (auto k : c.antes) {
+            if (k == ItemKind::Mark) m.markAt(1, 2, MarkCross);
+            if (k == ItemKind::MoveTo) m.moveTo(1, 2);
+            if (k == ItemKind::DrawTo) m.drawTo(3, 4);
+            if (k == ItemKind::Text) m.textAt(1, 2, "t");
+        }
+        if (c.marcador) m.putMarker(1, 2);
+        const auto semFill = m.items();
+
+        m.setDataColor(cores::Vermelho);
+        ASSERT_TRUE(m.fillPolygon(tri, 40));
+        m.setDataColor(cores::Azul);
+        ASSERT_TRUE(m.fillPolygon(tri, 300));  // opacity clamped
+        EXPECT_FALSE(m.fillPolygon({{0, 0}, {1, 1}}, 40));  // not an area
+        ASSERT_EQ(m.size(), semFill.size() + 2);
+        EXPECT_EQ(m.fillCount(), 2u);
+        // the fills first, in the order they were added, with their colour
+        EXPECT_EQ(m.items()[0].kind, ItemKind::Fill);
+        EXPECT_EQ(m.items()[0].color, cores::Vermelho);
+        EXPECT_EQ(m.items()[0].opacity, 40);
+        EXPECT_EQ(m.items()[1].color, cores::Azul);
+        EXPECT_EQ(m.items()[1].opacity, 255);
+        EXPECT_EQ(m.items()[1].polygon.size(), 3u);
+        for (size_t i = 2; i < m.size(); ++i) EXPECT_NE(m.items()[i].kind, ItemKind::Fill);
+        EXPECT_EQ(m.hasMarker(), c.marcador);
+
+        auto rev = m.revision();
+        EXPECT_EQ(m.removeFills(), 2u);
+        EXPECT_GT(m.revision(), rev);
+        ASSERT_EQ(m.size(), semFill.size());
+        for (size_t i = 0; i < m.size(); ++i) {
+            EXPECT_EQ(m.items()[i].kind, semFill[i].kind);
+            EXPECT_EQ(m.items()[i].x, semFill[i].x);
+        }
+        EXPECT_EQ(m.removeFills(), 0u);
+    }
+}
+
+TEST(ChartModel, FilledAreasAreNeitherPickedNorCountedInTheBounds) {
+    ChartModel m;
+    m.scaleX().setRange(0, 100);
+    m.scaleY().setRange(0, 100);
+    m.markAt(90, 90, MarkCross);
+    // a large area right under the click point
+    m.fillPolygon({{-1000, -1000}, {1000, -1000}, {1000, 1000}, {-1000, 1000}}, 60);
+    const PlotArea a{0, 0, 100, 100};
+    auto n = m.nearestItemToValue(a, 10, 10);
+    ASSERT_TRUE(n.has_value());
+    EXPECT_EQ(m.items()[*n].kind, ItemKind::Mark);
+    auto b = m.bounds();
+    ASSERT_TRUE(b.has_value());
+    EXPECT_EQ(b->xMin, 90);
+    EXPECT_EQ(b->yMax, 90);
+    // only fills: nothing to pick, no bounds
+    ChartModel s;
+    s.fillPolygon({{0, 0}, {1, 0}, {0, 1}}, 60);
+    EXPECT_FALSE(s.nearestItemToValue(a, 0, 0).has_value());
+    EXPECT_FALSE(s.bounds().has_value());
+    s.clear();
+    EXPECT_EQ(s.fillCount(), 0u);
 }

@@ -144,11 +144,11 @@ void TestAnalysisScreen::pickingAStationOpensItsAnalysis() {
              QStringList({"&Arquivo", "&Curva Tarvo", "&Extrapolação", "&Opções"}));
     QCOMPARE(tela->windowTitle(), QString("Estação 56000001        PONTE VELHA  (RIO DAS PEDRAS)")
                                       .replace("Estação ", "Estação: "));
-    QCOMPARE(tela->pagTelaMedicao->count(), 4);
+    QCOMPARE(tela->pagTelaMedicao->count(), 5);
     QStringList paginas;
-    for (int i = 0; i < 4; ++i) paginas << tela->pagTelaMedicao->tabText(i);
+    for (int i = 0; i < 5; ++i) paginas << tela->pagTelaMedicao->tabText(i);
     QCOMPARE(paginas, QStringList({"Medicoes da estacao", "Secao transversal",
-                                   "Dados gerais da estacao", "Analisar dados"}));
+                                   "Dados gerais da estacao", "Analisar dados", "Resíduos"}));
     // each page merges its own menus: none for the station data page
     tela->pagTelaMedicao->setCurrentIndex(2);
     QCOMPARE(textosMenu(w->menuBar()), QStringList({"&Arquivo"}));
