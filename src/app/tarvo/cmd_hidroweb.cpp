@@ -310,7 +310,14 @@ int cmdOfficial(const std::vector<std::string>& args) {
 }
 
 Registrar r("official", "official --data DIR --station CODE [--deviations] [--level 1|2] [--json]",
-            cmdOfficial);
+            cmdOfficial,
+            "Lista as curvas oficiais da estação (importadas do HidroWeb): nível, período de\n"
+            "validade, faixa de cotas (cm), número da curva e equação. Potência: Q = a·(H − h0)^n\n"
+            "com H e h0 em metros e Q em m³/s.\n"
+            "  --deviations   para cada medição, a curva oficial válida na sua data e cota e o\n"
+            "                 desvio em % (mesma fórmula dos trechos ajustados)\n"
+            "  --level 1|2    só as curvas desse nível (1 bruto, 2 consistido)\n"
+            "  --json         saída em JSON");
 
 } // namespace
 } // namespace tarvo::cli

@@ -21,9 +21,7 @@ const char* const kUsage =
     "[--to CM] [--extrapolate log|stevens|manning --target CM [--k K]] [--grid] "
     "[--format csv|json|xls|xlsx] [-o OUT]";
 
-const char* const kAjuda =
-    "uso: tarvo table --data DIR --curves FILE [opções]\n"
-    "\n"
+const char* const kDetalhes =
     "Tabela de cotas e vazões da curva do arquivo de curvas: cota em cm, vazão em m³/s.\n"
     "\n"
     "  --segments 1,2      trechos que formam a curva, de baixo para cima\n"
@@ -143,7 +141,7 @@ int cmdTable(const std::vector<std::string>& argsIn) {
     std::vector<std::string> args;
     for (const auto& s : argsIn) {
         if (s == "--help" || s == "-h") {
-            out(kAjuda);
+            out(std::string("uso: tarvo ") + kUsage + "\n\n" + kDetalhes);
             return 0;
         }
         args.push_back(s == "-o" ? "--output" : s);
@@ -254,7 +252,7 @@ int cmdTable(const std::vector<std::string>& argsIn) {
     return 0;
 }
 
-Registrar r("table", kUsage, cmdTable);
+Registrar r("table", kUsage, cmdTable, kDetalhes);
 
 } // namespace
 } // namespace tarvo::cli

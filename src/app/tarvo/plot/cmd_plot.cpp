@@ -103,7 +103,12 @@ int cmdPlot(const std::vector<std::string>& args) {
 Registrar r("plot",
             "plot --data DIR (--station CODE | --curves FILE) --out FILE.png|svg|pdf"
             " [--width PX] [--height PX] [--log]",
-            cmdPlot);
+            cmdPlot,
+            "Desenha o gráfico cota × vazão da análise (medições; com --curves, os trechos e\n"
+            "suas curvas) sem tela. Cotas em cm, vazões em m³/s.\n"
+            "  --out FILE     .png ou .bmp (imagem), .svg ou .pdf (vetorial)\n"
+            "  --width/--height PX  tamanho em pixels (padrão 1000 × 700)\n"
+            "  --log          eixos logarítmicos");
 
 } // namespace
 } // namespace tarvo::cli
