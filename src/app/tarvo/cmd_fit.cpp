@@ -18,11 +18,7 @@ namespace {
 
 using fitting::Analise;
 
-double numero(const std::string& texto, const char* opcao) {
-    auto v = parseNumber(texto);
-    if (!v) throw UsageError(std::string("valor inválido para ") + opcao + ": " + texto);
-    return *v;
-}
+double numero(const std::string& texto, const char* opcao) { return numeroOpcao(texto, opcao); }
 
 std::string data(const std::string& texto, const char* opcao) {
     auto d = Date::fromDisplay(texto);
@@ -61,9 +57,7 @@ struct LimpezaObrigatorios {
     ~LimpezaObrigatorios() {
         if (est == 0) return;
         try {
-            auto st = dm.db().prepare("delete from medida where estacao = :est and ponto_obrigatorio <> 0");
-            st.bind(":est", est);
-            st.run();
+            Analise::RemoverObrigatorios(dm, est);
         } catch (...) {
         }
     }
@@ -205,7 +199,7 @@ int cmdFit(const std::vector<std::string>& args) {
         auto h0 = parseInteger(*potencia);
         if (!h0) throw UsageError("h0 inicial inválido (centímetros inteiros): " + *potencia);
         pedido.Algoritmo = fitting::AlgPotencial;
-        pedido.Parm = static_cast<int>(*h0);
+        pedido.Parm = inteiroOpcao(*potencia, "--power", -1000000, 1000000);
     } else {
         auto g = parseInteger(*poli);
         if (!g || !fitting::ValidarGrau(double(*g)).empty())
@@ -244,7 +238,7 @@ int cmdFit(const std::vector<std::string>& args) {
         auto peso = parseInteger(p[2]);
         if (!peso) throw UsageError("peso inválido: " + p[2]);
         fitting::PontoObrigatorio po{numero(p[0], "--mandatory"), numero(p[1], "--mandatory"),
-                                     static_cast<int>(*peso)};
+                                     inteiroOpcao(p[2], "o peso de --mandatory", -1000000, 1000000)};
         const std::string problema = fitting::ValidarPontoObrigatorio(po);
         if (!problema.empty()) throw Error(problema, "");
         pedido.PontosObrigatorios.push_back(po);
@@ -264,6 +258,10 @@ int cmdFit(const std::vector<std::string>& args) {
     pedido.Espessura = 2;
 
     LimpezaObrigatorios limpeza{dm, estacao->IdEstacao};
+    // The mandatory-point rows are written inside one transaction that is
+    // never committed: whether the command ends or is killed, they go.
+    std::optional<db::Transaction> temporaria;
+    if (!obrigatorios.empty()) temporaria.emplace(dm.db());
     analise.RefazerConsulta = true;
     analise.IniciarAnalise(estacao->IdEstacao);
     if (!criterios.empty()) {

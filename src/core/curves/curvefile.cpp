@@ -6,10 +6,14 @@
 #include <fstream>
 #include <sstream>
 
+#include <sqlite3.h>
+
 #include "common/error.h"
+#include "common/gravacao.h"
 #include "common/inifile.h"
 #include "common/numtext.h"
 #include "fitting/formato.h"
+#include "curves/validacao.h"
 #include "fitting/leitura.h"
 
 namespace tarvo::curves {
@@ -194,26 +198,7 @@ std::string TextoArquivoCurvas(const Analise& a, char sep) {
 }
 
 void SalvarCurvas(const Analise& a, const std::filesystem::path& arquivo, char sep) {
-    const std::string texto = TextoArquivoCurvas(a, sep);
-    auto tmp = arquivo;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) throw Error("Não foi possível gravar o arquivo \"" + arquivo.string() + "\".");
-        out.write(texto.data(), static_cast<std::streamsize>(texto.size()));
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            throw Error("Não foi possível gravar o arquivo \"" + arquivo.string() + "\".");
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, arquivo, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        throw Error("Não foi possível gravar o arquivo \"" + arquivo.string() + "\".");
-    }
+    GravarArquivo(arquivo, TextoArquivoCurvas(a, sep));
 }
 
 // ------------------------------------------------------------ reading
@@ -230,6 +215,8 @@ public:
         texto_ = ss.str();
         ini_ = IniFile::parse(texto_);
     }
+    Leitor(std::string texto, const std::filesystem::path& nome, char sep)
+        : arquivo_(nome), sep_(sep), texto_(std::move(texto)), ini_(IniFile::parse(texto_)) {}
 
     const IniFile& ini() const { return ini_; }
 
@@ -272,11 +259,9 @@ private:
         int n = 0, linhaSecao = 0;
         bool dentro = false;
         size_t pos = 0;
-        while (pos <= texto_.size()) {
-            size_t fim = texto_.find('\n', pos);
-            if (fim == std::string::npos) fim = texto_.size();
-            std::string_view l = trim(std::string_view(texto_).substr(pos, fim - pos));
-            pos = fim + 1;
+        std::string_view bruta;
+        while (nextLine(texto_, pos, bruta)) {
+            std::string_view l = trim(bruta);
             ++n;
             if (!l.empty() && l.front() == '[') {
                 const size_t f = l.find(']');
@@ -302,8 +287,9 @@ private:
 
 } // namespace
 
-ArquivoCurvas LerArquivoCurvas(const std::filesystem::path& arquivo, char sep) {
-    Leitor f(arquivo, sep);
+namespace {
+
+ArquivoCurvas lerCurvas(const Leitor& f) {
     ArquivoCurvas out;
     out.Codigo = f.ler("ESTACAO", "CODIGO", "ERROR");
     if (out.Codigo == "ERROR") throw Error(msg::kSemCodigo, msg::kCaptionErro);
@@ -314,7 +300,7 @@ ArquivoCurvas LerArquivoCurvas(const std::filesystem::path& arquivo, char sep) {
         while (total < 10 && f.ini().hasSection("CURVA_" + std::to_string(total + 1))) ++total;
     } else {
         total = f.inteiro("CURVAS", "NTRECHOS", nullptr);
-        if (total < 0) f.falha("CURVAS", "NTRECHOS", "o número de trechos não pode ser negativo.");
+        if (auto p = ValidarNumeroTrechos(total)) f.falha("CURVAS", p->chave, p->problema);
     }
     for (int n = 1; n <= total; ++n) {
         const std::string s = "CURVA_" + std::to_string(n);
@@ -336,20 +322,30 @@ ArquivoCurvas LerArquivoCurvas(const std::filesystem::path& arquivo, char sep) {
             c.M = f.numero(s, "M");
             c.R = f.numero(s, "R");
         } else if (c.Algoritmo == fitting::AlgPolinomial) {
-            if (c.Grau > fitting::kMaxGrauPolinomio || c.Grau < -1)
+            if (c.Grau > fitting::kMaxGrauPolinomio || c.Grau < 1)
                 f.falha(s, "GRAU", "o grau do polinômio deve estar entre 1 e 8.");
             for (int j = 0; j <= c.Grau; ++j) c.ParmPoli.push_back(f.numero(s, "PARMPOLI" + std::to_string(j)));
-        } else {
-            // Any other algorithm reads the power-law keys, as it was written.
-            c.H0 = f.numero(s, "H0");
-            c.K = f.numero(s, "K");
-            c.M = f.numero(s, "M");
-            c.R = f.numero(s, "R");
         }
+        if (auto p = ValidarCurvaArquivo(c)) f.falha(s, p->chave, p->problema);
         out.Curvas.push_back(std::move(c));
     }
     return out;
 }
+
+} // namespace
+
+ArquivoCurvas LerArquivoCurvas(const std::filesystem::path& arquivo, char sep) {
+    return lerCurvas(Leitor(arquivo, sep));
+}
+
+ArquivoCurvas LerTextoCurvas(std::string texto, const std::filesystem::path& nome, char sep) {
+    return lerCurvas(Leitor(std::move(texto), nome, sep));
+}
+
+namespace {
+// Time the conditions of one file may take together when they are checked.
+constexpr std::chrono::milliseconds kTempoCondicoes{5000};
+} // namespace
 
 int CarregarCurvas(Analise& a, const std::filesystem::path& arquivo, char sep) {
     const ArquivoCurvas f = LerArquivoCurvas(arquivo, sep);
@@ -360,17 +356,40 @@ int CarregarCurvas(Analise& a, const std::filesystem::path& arquivo, char sep) {
         if (std::to_string(e.Codigo) == f.Codigo) id = e.IdEstacao;
     if (id == 0) throw Error(msg::kEstacaoInexistente, msg::kCaptionErro);
 
-    // Every condition must be a read-only selection before anything changes.
+    // Every condition must be a read-only selection that runs within the
+    // budget before anything changes; a power-law h0 must lie below some
+    // stage the condition selects, or the curve would be defined nowhere.
+    fitting::Orcamento orcamento(a.dm().db(), kTempoCondicoes);
     for (size_t n = 0; n < f.Curvas.size(); ++n) {
+        const std::string onde =
+            "Arquivo \"" + arquivo.string() + "\", seção CURVA_" + std::to_string(n + 1) + ", chave ";
+        std::optional<double> cotaMax;
         try {
             auto st = fitting::PrepararLeitura(
-                a.dm().db(), "select * from medida where (estacao = :est) and (" +
-                                 translateDateLiterals(f.Curvas[n].Sql) + "\r\n)");
+                a.dm().db(), "select max(cota) from (select * from medida where (estacao = :est) and (" +
+                                 translateDateLiterals(f.Curvas[n].Sql) + "\r\n))");
+            st.bind(":est", id);
+            if (st.step()) cotaMax = st.getOptDouble(0);
         } catch (const Error& e) {
-            throw Error("Arquivo \"" + arquivo.string() + "\", seção CURVA_" + std::to_string(n + 1) +
-                            ", chave SQL: " + e.what(),
-                        e.caption());
+            throw Error(onde + "SQL: " + e.what(), e.caption());
+        } catch (const db::SqlError& e) {
+            if (orcamento.Esgotado() || (e.code() & 0xff) == SQLITE_INTERRUPT)
+                throw Error(onde + "SQL: A condição do trecho " + std::to_string(n + 1) +
+                                " demorou demais e foi interrompida. Nada foi alterado.",
+                            "Erro");
+            if ((e.code() & 0xff) == SQLITE_NOMEM || (e.code() & 0xff) == SQLITE_TOOBIG)
+                throw Error(onde + "SQL: A condição do trecho " + std::to_string(n + 1) +
+                                " usou memória demais e foi interrompida. Nada foi alterado.",
+                            "Erro");
+            throw Error(onde + "SQL: Condição de seleção inválida: " + db::TextoErroSql(e) +
+                            ". Nada foi alterado.",
+                        "Erro");
         }
+        const CurvaArquivo& c = f.Curvas[n];
+        if (c.Algoritmo == fitting::AlgPotencial && cotaMax && !(c.H0 * 100.0 < *cotaMax))
+            throw Error(onde + "H0: h0 = " + shortest(c.H0) + " m não está abaixo da maior cota do trecho (" +
+                            shortest(*cotaMax) + " cm).",
+                        "Erro");
     }
 
     a.CriteriosExclusao.clear();
@@ -386,10 +405,16 @@ int CarregarCurvas(Analise& a, const std::filesystem::path& arquivo, char sep) {
         const int k = a.CriarTrechoPorCriterios(criterios, c.Cor, c.Algoritmo, c.Grau, id, c.Espessura);
         TTrecho& t = a.Trecho(k);
         try {
-            if (!(t.Pontos.empty() && c.Algoritmo == fitting::AlgPotencial))
+            // A polynomial with fewer points than coefficients keeps the
+            // stored ones without a refit, which would fail.
+            const bool poucosPontos = c.Algoritmo == fitting::AlgPolinomial &&
+                                      t.Pontos.size() < static_cast<size_t>(c.Grau) + 1;
+            if (poucosPontos) {
+            } else if (!(t.Pontos.empty() && c.Algoritmo == fitting::AlgPotencial)) {
                 a.AjustarTrecho(k);
-            else if (a.Avisar)
+            } else if (a.Avisar) {
                 a.Avisar(fitting::msg::kParametrosIndefinidos, fitting::msg::kCaptionAtencao);
+            }
         } catch (const Error& e) {
             throw Error("Trecho " + std::to_string(k) + ": " + e.what(), e.caption());
         }

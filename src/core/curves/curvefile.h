@@ -73,7 +73,10 @@ void SalvarCurvas(const fitting::Analise& a, const std::filesystem::path& arquiv
 // tarvo::Error naming the file, section, key and line of the first problem;
 // kSemCodigo when ESTACAO/CODIGO is missing. A missing NTRECHOS loads the
 // CURVA_n sections present from 1 on, at most 10.
+// Values are checked as curves/validacao.h says.
 ArquivoCurvas LerArquivoCurvas(const std::filesystem::path& arquivo, char separador);
+// The same over a text already read; `nome` names it in the messages.
+ArquivoCurvas LerTextoCurvas(std::string texto, const std::filesystem::path& nome, char separador);
 
 // Loads a curve file into an analysis: finds the station of the file
 // (kEstacaoInexistente when it is not in the database), checks every segment

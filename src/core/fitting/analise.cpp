@@ -80,11 +80,16 @@ void Analise::IniciarAnalise(int64_t idEstacao) {
     CotaMinAjuste = 10000;
 }
 
-void Analise::removerObrigatorios(int64_t estacao) {
-    auto del = dm_.db().prepare(std::string("delete from medida where estacao = ") +
-                                std::to_string(estacao) + kCrLf + " and ponto_obrigatorio <> 0");
+void Analise::RemoverObrigatorios(db::TDM& dm, int64_t estacao) {
+    auto ha = dm.db().prepare("select exists (select 1 from medida where estacao = :est and ponto_obrigatorio <> 0)");
+    ha.bind(":est", estacao);
+    if (!ha.step() || ha.getInt(0) == 0) return;
+    auto del = dm.db().prepare(std::string("delete from medida where estacao = ") +
+                               std::to_string(estacao) + kCrLf + " and ponto_obrigatorio <> 0");
     del.run();
 }
+
+void Analise::removerObrigatorios(int64_t estacao) { RemoverObrigatorios(dm_, estacao); }
 
 void Analise::EncerrarAnalise() {
     if (idEstacao_ != 0) removerObrigatorios(idEstacao_);

@@ -140,4 +140,24 @@ db::Statement PrepararLeitura(db::Database& db, const std::string& sql) {
     }
 }
 
+Orcamento::Orcamento(db::Database& db, std::chrono::milliseconds limite, int64_t maxBytes)
+    : db_(db), prazo_(std::chrono::steady_clock::now() + limite) {
+    limiteAnterior_ = sqlite3_hard_heap_limit64(-1);
+    const int64_t teto = sqlite3_memory_used() + maxBytes;
+    if (limiteAnterior_ <= 0 || teto < limiteAnterior_) sqlite3_hard_heap_limit64(teto);
+    sqlite3_progress_handler(db_.handle(), 1000, &Orcamento::verificar, this);
+}
+
+Orcamento::~Orcamento() {
+    sqlite3_progress_handler(db_.handle(), 0, nullptr, nullptr);
+    sqlite3_hard_heap_limit64(limiteAnterior_);
+}
+
+int Orcamento::verificar(void* self) {
+    auto* o = static_cast<Orcamento*>(self);
+    if (std::chrono::steady_clock::now() < o->prazo_) return 0;
+    o->esgotado_ = true;
+    return 1;
+}
+
 } // namespace tarvo::fitting

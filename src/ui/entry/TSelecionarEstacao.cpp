@@ -12,6 +12,7 @@
 #include "ui/entry/EntradaComum.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/Espera.h"
+#include "ui/shell/Messages.h"
 
 namespace tarvo::ui {
 
@@ -79,8 +80,8 @@ TSelecionarEstacao::TSelecionarEstacao(QWidget* parent) : QDialog(parent) {
     bo_Ok->hide();
     lay->addWidget(bo_Ok, 0, Qt::AlignRight);
     connect(lstEstacao, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* it, int) { lstEstacaoClick(it); });
-    connect(bo_Ok, &QPushButton::clicked, this, &TSelecionarEstacao::bo_OkClick);
+            [this](QTreeWidgetItem* it, int) { comando(this, [this, it] { lstEstacaoClick(it); }); });
+    connect(bo_Ok, &QPushButton::clicked, this, [this] { comando(this, [this] { bo_OkClick(); }); });
     FormShow();
 }
 
@@ -196,7 +197,7 @@ bool TSelecionarEstacao::escolher(QWidget* parent) {
     picker.layout()->setContentsMargins(8, 8, 8, 8);
     picker.apenasSeleciona = true;
     connect(picker.lstEstacao, &QTreeWidget::itemDoubleClicked, &picker,
-            &TSelecionarEstacao::bo_OkClick);
+            [p = &picker] { comando(p, [p] { p->bo_OkClick(); }); });
     picker.colunasBanco();
     picker.reabrir();
     picker.confirmado = false;

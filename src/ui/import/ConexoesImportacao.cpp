@@ -59,10 +59,12 @@ static void conectar(TInicial* w, QAction* acao, import::Formato formato) {
     const auto& c = import::comando(formato);
     acao->setEnabled(true);
     QObject::connect(acao, &QAction::triggered, w, [w, formato, &c] {
-        ComandoImportacao cmd = comandoImportacaoArquivo(w, formato);
-        if (c.atualizaListaEstacoes)
-            cmd.depois = [w] { w->recarregarEstacoes(); };
-        w->executarImportacao(cmd);
+        comando(w, [w, formato, &c] {
+            ComandoImportacao cmd = comandoImportacaoArquivo(w, formato);
+            if (c.atualizaListaEstacoes)
+                cmd.depois = [w] { w->recarregarEstacoes(); };
+            w->executarImportacao(cmd);
+        });
     });
 }
 

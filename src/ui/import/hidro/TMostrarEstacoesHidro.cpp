@@ -471,7 +471,7 @@ void conectarComandosHidro(TInicial* w) {
         cmd.caption = QStringLiteral("Resumo de medições (.MDB)");
         cmd.importar = ImportaDadosMDB;
         cmd.depois = [w] { w->recarregarEstacoes(); };
-        w->executarImportacao(cmd);
+        comando(w, [w, cmd] { w->executarImportacao(cmd); });
     });
     QObject::connect(w->Hidromdb2, &QAction::triggered, w, [w] {
         ComandoImportacao cmd;
@@ -479,7 +479,7 @@ void conectarComandosHidro(TInicial* w) {
         cmd.filtro = filtroDialogo(h::kFiltroSecao);
         cmd.caption = QStringLiteral("Seção transversal (.MDB)");
         cmd.importar = ImportaDadosSecaoMDB;
-        w->executarImportacao(cmd);
+        comando(w, [w, cmd] { w->executarImportacao(cmd); });
     });
     QObject::connect(w->TabeladeriosHidro1, &QAction::triggered, w, [w] {
         ComandoImportacao cmd;
@@ -488,7 +488,7 @@ void conectarComandosHidro(TInicial* w) {
         cmd.importar = [w](const QString& arquivo, const std::function<void(int)>&) {
             ImportaDadosRio(w, arquivo);
         };
-        w->executarImportacao(cmd);
+        comando(w, [w, cmd] { w->executarImportacao(cmd); });
     });
 }
 
