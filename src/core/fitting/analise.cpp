@@ -27,7 +27,7 @@ std::vector<db::Medida> lerLinhas(db::Statement& st) {
     try {
         while (st.step()) out.push_back(db::readMedida(st));
     } catch (const db::SqlError& e) {
-        throw Error(std::string("Erro ao ler as medições do trecho: ") + e.what(), "Erro");
+        throw Error("Erro ao ler as medições do trecho: " + db::TextoErroSql(e) + ".", "Erro");
     }
     return out;
 }

@@ -107,10 +107,12 @@ void conclui(ImportResult& r, long inseridos) {
 
 // The database refused a row (disk full, a locked file...): the transaction
 // rolls back as the exception leaves, and the message says where it stopped.
+// A refusal by a constraint or trigger keeps the schema's own words.
 [[noreturn]] void recusada(const std::string& arquivo, const char* unidade, long onde,
                            const db::SqlError& e) {
     throw Error(localizacao(arquivo, unidade, onde, "") +
-                ": o banco de dados recusou a gravação (" + db::TextoErroSql(e) + ")." + kNadaAlterado);
+                ": o banco de dados recusou a gravação (" +
+                (e.isConstraint() ? std::string(e.what()) : db::TextoErroSql(e)) + ")." + kNadaAlterado);
 }
 
 struct LinhaMedida {
