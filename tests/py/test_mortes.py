@@ -69,6 +69,9 @@ class Mortes(unittest.TestCase):
         tarvo("init", copia)
         tempo, r = duracao(["import", "cop", cop, "--data", copia, "--create-station"])
         self.assertEqual(r.returncode, 0, r.stderr)
+        # What a whole import writes (the plan skips the repeated gaugings).
+        linhas = consulta(copia, "select count(*) from Medida")[0][0]
+        self.assertGreater(linhas, 1000)
         inteiras = 0
         for i in range(RODADAS):
             morto_apos(args, tempo * i / RODADAS)

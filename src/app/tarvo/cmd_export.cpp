@@ -7,6 +7,7 @@
 #include "curves/curvefile.h"
 #include "db/datamodule.h"
 #include "extrapolation/extrapolacoes.h"
+#include "curves/validacao.h"
 #include "fitting/analise.h"
 #include "reports/exportacoes.h"
 
@@ -57,7 +58,10 @@ int exportWorkbook(const std::vector<std::string>& args) {
 int exportExtrapolation(const std::vector<std::string>& args) {
     ArgList a(args, {"--data", "--curves", "--segment", "--method", "--to", "--k"}, {});
     const std::string& arquivo = a.at(0, "o arquivo de saída");
-    const std::optional<int> trecho = inteiroOpcao(a.required("--segment"), "--segment", 1, 100);
+    const auto trecho = parseInteger(a.required("--segment"));
+    if (!trecho || *trecho < 1 || *trecho > curves::kMaxTrechosArquivo)
+        throw UsageError("número de trecho inválido: " + a.required("--segment") + " (de 1 a " +
+                         std::to_string(curves::kMaxTrechosArquivo) + ")");
     const std::optional<double> alvo = numeroOpcao(a.required("--to"), "--to");
     const std::string metodo = a.required("--method");
     std::optional<double> k;

@@ -150,7 +150,11 @@ int cmdExtrapolate(const std::vector<std::string>& args) {
     if (metodo != "log" && metodo != "stevens" && metodo != "manning")
         throw UsageError("método desconhecido: " + metodo + " (log, stevens ou manning)");
     const std::string textoTrecho = a.required("--segment");
-    const auto segmento = inteiroOpcao(textoTrecho, "--segment", 1, curves::kMaxTrechosArquivo);
+    const auto lido = parseInteger(textoTrecho);
+    if (!lido || *lido < 1 || *lido > curves::kMaxTrechosArquivo)
+        throw UsageError("número de trecho inválido: " + textoTrecho + " (de 1 a " +
+                         std::to_string(curves::kMaxTrechosArquivo) + ")");
+    const int segmento = static_cast<int>(*lido);
     const double alvo = numero(a.required("--to"), "--to");
     std::optional<double> k;
     if (auto tk = a.option("--k")) k = numero(*tk, "--k");

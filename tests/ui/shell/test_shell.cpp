@@ -16,6 +16,7 @@
 #include "common/error.h"
 #include "ui/shell/Centralizar.h"
 #include "ui/shell/EscolherDiretorio.h"
+#include "ui/shell/Messages.h"
 #include "ui/shell/TInicial.h"
 
 using namespace tarvo;
@@ -42,7 +43,7 @@ private slots:
     void folderChooserStaysInsideItsRoot();
     void firstRunAsksForTheFolderAndWritesOneSection();
     void cancellingTheFirstRunChooserClosesTheWindow();
-    void anErrorEscapingACommandIsShownAndTheProgramGoesOn();
+    void anErrorOfAGuardedCommandIsShownAndTheProgramGoesOn();
 };
 
 void TestShell::menuTreeHasTheExactCaptions() {
@@ -169,25 +170,41 @@ void TestShell::cancellingTheFirstRunChooserClosesTheWindow() {
 }
 
 namespace {
-// A widget whose click handler throws, as a failing command would.
+// A widget whose event handler throws, as an unguarded command would.
 class Falha : public QWidget {
 protected:
     void mousePressEvent(QMouseEvent*) override { throw tarvo::Error("Falha de teste", "Erro"); }
 };
 } // namespace
 
-void TestShell::anErrorEscapingACommandIsShownAndTheProgramGoesOn() {
+void TestShell::anErrorOfAGuardedCommandIsShownAndTheProgramGoesOn() {
+    // A command guarded as every menu command and handler is: its error is
+    // shown, from the command, and the window stays.
+    QPushButton b(QStringLiteral("Comando"));
+    QObject::connect(&b, &QPushButton::clicked, &b, [&b] {
+        tarvo::ui::comando(&b, [] { throw tarvo::Error("Falha de teste", "Erro"); });
+    });
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
+    test::Mensagem m;
+    test::responderMensagem(&m, QMessageBox::Ok);
+    test::guardaModais(8000);
+    QTest::mouseClick(&b, Qt::LeftButton);
+    QVERIFY(m.vista);
+    QCOMPARE(m.text, QString("Falha de teste"));
+    QCOMPARE(m.caption, QString("Erro"));
+    QVERIFY(b.isVisible());
+
+    // What still escapes an event handler is caught by the application as a
+    // last resort: logged, no box opened inside Qt's event dispatch, and the
+    // program goes on.
     Falha f;
     f.resize(50, 50);
     f.show();
     QVERIFY(QTest::qWaitForWindowExposed(&f));
-    test::Mensagem m;
-    test::responderMensagem(&m, QMessageBox::Ok);
-    test::guardaModais(8000);
     QTest::mouseClick(&f, Qt::LeftButton);
-    QVERIFY(m.vista);
-    QCOMPARE(m.text, QString("Falha de teste"));
-    QCOMPARE(m.caption, QString("Erro"));
+    QTest::qWait(300);
+    QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(f.isVisible());
 }
 
