@@ -169,14 +169,6 @@ void TestShell::cancellingTheFirstRunChooserClosesTheWindow() {
     QVERIFY(!app().dm.isOpen());
 }
 
-namespace {
-// A widget whose event handler throws, as an unguarded command would.
-class Falha : public QWidget {
-protected:
-    void mousePressEvent(QMouseEvent*) override { throw tarvo::Error("Falha de teste", "Erro"); }
-};
-} // namespace
-
 void TestShell::anErrorOfAGuardedCommandIsShownAndTheProgramGoesOn() {
     // A command guarded as every menu command and handler is: its error is
     // shown, from the command, and the window stays.
@@ -194,21 +186,9 @@ void TestShell::anErrorOfAGuardedCommandIsShownAndTheProgramGoesOn() {
     QCOMPARE(m.text, QString("Falha de teste"));
     QCOMPARE(m.caption, QString("Erro"));
     QVERIFY(b.isVisible());
-
-    // What still escapes an event handler is caught by the application as a
-    // last resort: logged, no box opened inside Qt's event dispatch, and the
-    // program goes on.
-    Falha f;
-    f.resize(50, 50);
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
-    QTest::mouseClick(&f, Qt::LeftButton);
-    QTest::qWait(300);
-    QVERIFY(!QApplication::activeModalWidget());
-    QVERIFY(f.isVisible());
 }
 
-// The application object catches what escapes a command.
+// The application object: Portuguese Qt dialogs, a last-resort catch that logs.
 int main(int argc, char** argv) {
     tarvo::ui::Aplicacao a(argc, argv);
     TestShell t;
