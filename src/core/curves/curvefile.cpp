@@ -349,6 +349,9 @@ constexpr std::chrono::milliseconds kTempoCondicoes{5000};
 
 int CarregarCurvas(Analise& a, const std::filesystem::path& arquivo, char sep) {
     const ArquivoCurvas f = LerArquivoCurvas(arquivo, sep);
+    // One read transaction: the conditions are checked and the segments
+    // rebuilt over the same state of the database, without a write lock.
+    db::Transaction leitura(a.dm().db(), db::Transaction::Kind::Read);
 
     // The station whose code, as the station list shows it, is the file's.
     int64_t id = 0;
@@ -434,6 +437,7 @@ int CarregarCurvas(Analise& a, const std::filesystem::path& arquivo, char sep) {
         a.CotaMinAjuste = std::min(a.CotaMinAjuste, t.CotaMin);
         a.AjusteFeito = true;
     }
+    leitura.commit();
     return feitos;
 }
 
