@@ -5,6 +5,7 @@ with xlrd. Expected values are computed here from the fixture, independently
 of the program."""
 import math
 import os
+import statistics
 import sqlite3
 import tempfile
 import unittest
@@ -115,7 +116,28 @@ class Curves(unittest.TestCase):
         self.run_ok("export", "workbook", "--data", self.data, "--curves", self.curves, out)
         book = xlrd.open_workbook(out)
         self.assertEqual(book.biff_version, 80)
-        self.assertEqual(book.sheet_names(), ["Dados gerais", "Medidas", "Curvas"])
+        # The three sheets as they always were, then the diagnostics.
+        self.assertEqual(book.sheet_names(), ["Dados gerais", "Medidas", "Curvas", "Diagnóstico"])
+        diag = cells(book.sheet_by_name("Diagnóstico"))
+        self.assertEqual(diag[(1, 0)], T("Trecho"))
+        self.assertEqual(diag[(1, 17)], T("Avisos"))
+        for n, (_, sel, p) in enumerate(SEGMENTS, start=1):
+            rows = [m for m in MEASUREMENTS if sel(m)]
+            dev = [(curve_value(p, m[2]) - m[3]) / m[3] * 100 for m in rows]
+            r = n + 1
+            self.assertEqual(diag[(r, 0)], N(n))
+            self.assertEqual(diag[(r, 2)], N(len(rows)))
+            self.assertAlmostEqual(diag[(r, 13)][1], statistics.fmean(dev), 9)
+            self.assertAlmostEqual(diag[(r, 14)][1], statistics.median(abs(d) for d in dev), 9)
+            self.assertAlmostEqual(diag[(r, 15)][1], 100 * sum(abs(d) <= 5 for d in dev) / len(dev), 9)
+            self.assertAlmostEqual(diag[(r, 16)][1], 100 * sum(abs(d) <= 10 for d in dev) / len(dev), 9)
+            if p["ALGORITMO"] == 1:
+                sse = sum((math.log(m[3]) - math.log(curve_value(p, m[2]))) ** 2 for m in rows)
+                self.assertAlmostEqual(diag[(r, 3)][1], math.sqrt(sse / (len(rows) - 3)), 9)
+                self.assertEqual(diag[(r, 7)], N(sum(d > 0 for d in dev)))
+                self.assertEqual(diag[(r, 8)], N(sum(d < 0 for d in dev)))
+            else:
+                self.assertNotIn((r, 3), diag)  # no power-law figures for a polynomial
 
         cotas = [m[2] for m in MEASUREMENTS]
         vazoes = [m[3] for m in MEASUREMENTS]

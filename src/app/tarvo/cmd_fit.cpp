@@ -1,6 +1,7 @@
 // Rating-curve fitting from the command line: one segment fitted to a
 // station's measurements, or the segments of a curve file rebuilt: tarvo fit.
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,87 @@ struct LimpezaObrigatorios {
     }
 };
 
+void opcional(JsonWriter& w, const std::optional<double>& v) {
+    if (v) w.value(*v); else w.null();
+}
+
+// "diagnostics" of a segment: every figure, null where it is undefined.
+void escreverDiagnostico(JsonWriter& w, const fitting::DiagnosticoTrecho& d) {
+    w.key("diagnostics").beginObject();
+    w.key("n").value(d.N);
+    const bool potencia = d.Algoritmo == fitting::AlgPotencial;
+    if (potencia) {
+        w.key("sigma_lnq");
+        opcional(w, d.SigmaLnQ);
+        w.key("h0_interval_m");
+        if (d.IntervaloH0Definido) {
+            w.beginArray();
+            opcional(w, d.H0Inferior);
+            opcional(w, d.H0Superior);
+            w.endArray();
+        } else {
+            w.null();
+        }
+        w.key("h0_optimum_m");
+        opcional(w, d.H0Otimo);
+        w.key("sign_test").beginObject();
+        w.key("positive").value(d.Sinais.Positivos);
+        w.key("negative").value(d.Sinais.Negativos);
+        w.key("p").value(d.Sinais.P);
+        w.endObject();
+        w.key("runs_test").beginObject();
+        w.key("runs").value(d.Sequencias.Sequencias);
+        w.key("z");
+        opcional(w, d.Sequencias.Z);
+        w.key("p");
+        opcional(w, d.Sequencias.P);
+        w.endObject();
+        w.key("out_of_fit").beginArray();
+        for (size_t i : d.ForaDoAjuste) w.value(static_cast<long long>(i));
+        w.endArray();
+    }
+    w.key("mean_deviation_pct");
+    opcional(w, d.DesvioMedio);
+    w.key("median_abs_deviation_pct");
+    opcional(w, d.DesvioAbsMediano);
+    w.key("within_5pct");
+    opcional(w, d.Dentro5);
+    w.key("within_10pct");
+    opcional(w, d.Dentro10);
+    w.key("warnings").beginArray();
+    for (const auto& x : d.Avisos) w.value(x.Codigo);
+    w.endArray();
+    w.endObject();
+}
+
+std::string texto(const std::optional<double>& v, int decimais) {
+    return v ? fixed(*v, decimais) : std::string(fitting::kIndefinido);
+}
+
+// The diagnostics and warnings of a segment as text lines.
+void escreverDiagnosticoTexto(const fitting::DiagnosticoTrecho& d) {
+    std::string l = "  n = " + std::to_string(d.N);
+    if (d.Algoritmo == fitting::AlgPotencial) {
+        l += "   s(ln Q) = " + texto(d.SigmaLnQ, 4) + "   h0 95%: ";
+        if (!d.IntervaloH0Definido)
+            l += fitting::kIndefinido;
+        else
+            l += "[" + (d.H0Inferior ? fixed(*d.H0Inferior, 3) : std::string("-inf")) + ", " +
+                 (d.H0Superior ? fixed(*d.H0Superior, 3) : std::string("aberto")) + "] m";
+    }
+    out(l + "\n");
+    out("  desvio médio " + texto(d.DesvioMedio, 2) + " %, mediana |desvio| " +
+        texto(d.DesvioAbsMediano, 2) + " %, dentro de ±5 % " +
+        (d.Dentro5 ? fixed(*d.Dentro5 * 100, 1) + " %" : std::string(fitting::kIndefinido)) +
+        ", dentro de ±10 % " +
+        (d.Dentro10 ? fixed(*d.Dentro10 * 100, 1) + " %" : std::string(fitting::kIndefinido)) + "\n");
+    if (d.Algoritmo == fitting::AlgPotencial)
+        out("  sinais +" + std::to_string(d.Sinais.Positivos) + " −" + std::to_string(d.Sinais.Negativos) +
+            " (p = " + fixed(d.Sinais.P, 4) + "), sequências " + std::to_string(d.Sequencias.Sequencias) +
+            " (z = " + texto(d.Sequencias.Z, 3) + ", p = " + texto(d.Sequencias.P, 4) + ")\n");
+    for (const auto& x : fitting::TextosAvisos(d.Avisos)) out("  " + x + "\n");
+}
+
 void escreverJson(const Analise& a) {
     JsonWriter w;
     w.beginObject();
@@ -80,6 +162,14 @@ void escreverJson(const Analise& a) {
             for (int j = 0; j <= std::max(t.Grau, 0) && j < fitting::kNumCoeficientes; ++j)
                 w.value(t.ParmPoli[j]);
             w.endArray();
+            // The form the program evaluates: Σ c_j·((h − center)/scale)^j.
+            if (t.PoliEscala > 0 && t.Grau >= 0) {
+                w.key("center").value(t.PoliCentro);
+                w.key("scale").value(t.PoliEscala);
+                w.key("centred_coefficients").beginArray();
+                for (int j = 0; j <= t.Grau && j < fitting::kNumCoeficientes; ++j) w.value(t.PoliCentrado[j]);
+                w.endArray();
+            }
         } else {
             w.key("h0").value(t.H0);
             w.key("k").value(t.A);
@@ -92,6 +182,8 @@ void escreverJson(const Analise& a) {
         w.key("discharge_max").value(t.VazaoMax);
         w.key("stage_initial").value(t.CotaInic);
         w.key("points").value(t.NumPontos());
+        const auto d = a.Diagnostico(k);
+        escreverDiagnostico(w, d);
         w.key("deviations").beginArray();
         for (const auto& m : t.Pontos) {
             w.beginObject();
@@ -130,6 +222,7 @@ void escreverTexto(const Analise& a) {
             out("  Q = k·(h/100 − h0)^m   h0 = " + shortest(t.H0) + " m   k = " + shortest(t.A) +
                 "   m = " + shortest(t.N) + "   R = " + shortest(t.R) + "\n");
         }
+        escreverDiagnosticoTexto(a.Diagnostico(k));
         out("  cotas " + fixed(t.CotaMin, 2) + " a " + fixed(t.CotaMax, 2) + " cm, vazões " +
             fixed(t.VazaoMin, 2) + " a " + fixed(t.VazaoMax, 2) + " m³/s, cota inicial " +
             fixed(t.CotaInic, 2) + " cm\n");
@@ -138,11 +231,14 @@ void escreverTexto(const Analise& a) {
             auto qc = fitting::VazaoCalculadaOpcional(t, m.Cota);
             std::string d = "---";
             if (qc && m.Vazao != 0) d = Analise::TextoDesvio((*qc - m.Vazao) / m.Vazao * 100.0);
+            if (m.Vazao == 0 || (t.Algoritmo == fitting::AlgPolinomial && t.Grau < 0))
+                d = fitting::kDesvioIndefinido;
             char linha[160];
-            std::snprintf(linha, sizeof linha, "  %6s %10s %10s %10s %10s%s\n", shortest(m.Numero).c_str(),
+            std::snprintf(linha, sizeof linha, "  %6s %10s %10s %10s %10s%s%s\n", shortest(m.Numero).c_str(),
                           fixed(m.Cota, 2).c_str(), fixed(m.Vazao, 2).c_str(),
                           qc ? fixed(*qc, 2).c_str() : "---", d.c_str(),
-                          m.Ponto_obrigatorio != 0 ? "  (ponto obrigatório)" : "");
+                          m.Ponto_obrigatorio != 0 ? "  (ponto obrigatório)" : "",
+                          fitting::ForaDoAjuste(t, m) ? "  (fora do ajuste)" : "");
             out(linha);
         }
     }
@@ -163,7 +259,7 @@ int cmdFit(const std::vector<std::string>& args) {
     ArgList a(resto,
               {"--data", "--station", "--power", "--poly", "--stage-from", "--stage-to",
                "--discharge-from", "--discharge-to", "--date-from", "--date-to", "--save", "--curves"},
-              {"--json"});
+              {"--json", "--refine-h0"});
     if (!a.positional().empty()) throw UsageError("argumento inesperado: " + a.positional()[0]);
     const bool json = a.flag("--json");
 
@@ -178,6 +274,8 @@ int cmdFit(const std::vector<std::string>& args) {
             if (a.option(o)) throw UsageError(std::string(o) + " não se usa com --curves");
         if (!exclusoes.empty() || !obrigatorios.empty())
             throw UsageError("--exclude e --mandatory não se usam com --curves");
+        if (a.flag("--refine-h0"))
+            throw UsageError("--refine-h0 não se usa com --curves (o arquivo guarda a opção de cada trecho)");
         curves::CarregarCurvas(analise, *arquivo, '.');
         LimpezaObrigatorios limpeza{dm, analise.IdEstacao()};
         if (json) escreverJson(analise); else escreverTexto(analise);
@@ -200,7 +298,9 @@ int cmdFit(const std::vector<std::string>& args) {
         if (!h0) throw UsageError("h0 inicial inválido (centímetros inteiros): " + *potencia);
         pedido.Algoritmo = fitting::AlgPotencial;
         pedido.Parm = inteiroOpcao(*potencia, "--power", -1000000, 1000000);
+        pedido.RefinarH0 = a.flag("--refine-h0");
     } else {
+        if (a.flag("--refine-h0")) throw UsageError("--refine-h0 só se usa com --power");
         auto g = parseInteger(*poli);
         if (!g || !fitting::ValidarGrau(double(*g)).empty())
             throw Error(fitting::msg::kGrauInvalido, fitting::msg::kCaptionAtencao);
@@ -287,7 +387,7 @@ Registrar r("fit",
             "fit --data DIR --station CODE (--power H0_CM | --poly DEGREE) [--stage-from V] [--stage-to V]"
             " [--discharge-from V] [--discharge-to V] [--date-from DD/MM/YYYY] [--date-to DD/MM/YYYY]"
             " [--exclude TYPE:LOW:HIGH]... [--mandatory STAGE:DISCHARGE:WEIGHT]... [--save CURVEFILE]"
-            " [--json]\n  tarvo fit --data DIR --curves CURVEFILE [--json]",
+            " [--refine-h0] [--json]\n  tarvo fit --data DIR --curves CURVEFILE [--json]",
             cmdFit);
 
 } // namespace

@@ -192,6 +192,16 @@ std::string TextoArquivoCurvas(const Analise& a, char sep) {
             ini.write(s, "VAZAOMAX", n2(t.VazaoMax));
             ini.write(s, "COTAINIC", n2(t.CotaInic));
             ini.write(s, "COR", TextoCor(t.Cor));
+            if (t.Algoritmo == fitting::AlgPolinomial) {
+                if (t.PoliEscala > 0 && t.Grau >= 0) {
+                    ini.write(s, "POLICENTRO", NumeroExato(t.PoliCentro, 2, sep));
+                    ini.write(s, "POLIESCALA", NumeroExato(t.PoliEscala, 2, sep));
+                    for (int j = 0; j <= t.Grau && j < fitting::kNumCoeficientes; ++j)
+                        ini.write(s, "POLICENTRADO" + std::to_string(j), NumeroExato(t.PoliCentrado[j], 5, sep));
+                }
+            } else {
+                ini.write(s, "REFINARH0", t.RefinarH0 ? "1" : "0");
+            }
         }
     }
     return ini.text();
@@ -321,10 +331,20 @@ ArquivoCurvas lerCurvas(const Leitor& f) {
             c.K = f.numero(s, "K");
             c.M = f.numero(s, "M");
             c.R = f.numero(s, "R");
+            const int refinar = f.inteiro(s, "REFINARH0", "0");
+            if (refinar != 0 && refinar != 1) f.falha(s, "REFINARH0", "o valor deve ser 0 ou 1.");
+            c.RefinarH0 = refinar == 1;
         } else if (c.Algoritmo == fitting::AlgPolinomial) {
             if (c.Grau > fitting::kMaxGrauPolinomio || c.Grau < 1)
                 f.falha(s, "GRAU", "o grau do polinômio deve estar entre 1 e 8.");
             for (int j = 0; j <= c.Grau; ++j) c.ParmPoli.push_back(f.numero(s, "PARMPOLI" + std::to_string(j)));
+            if (f.ini().hasKey(s, "POLIESCALA")) {
+                c.PoliCentro = f.numero(s, "POLICENTRO");
+                c.PoliEscala = f.numero(s, "POLIESCALA");
+                if (!(c.PoliEscala > 0)) f.falha(s, "POLIESCALA", "a escala do polinômio deve ser positiva.");
+                for (int j = 0; j <= c.Grau; ++j)
+                    c.PoliCentrado.push_back(f.numero(s, "POLICENTRADO" + std::to_string(j)));
+            }
         }
         if (auto p = ValidarCurvaArquivo(c)) f.falha(s, p->chave, p->problema);
         out.Curvas.push_back(std::move(c));
@@ -407,6 +427,7 @@ int CarregarCurvas(Analise& a, const std::filesystem::path& arquivo, char sep) {
         // so its initial h0 is 0.
         const int k = a.CriarTrechoPorCriterios(criterios, c.Cor, c.Algoritmo, c.Grau, id, c.Espessura);
         TTrecho& t = a.Trecho(k);
+        t.RefinarH0 = c.RefinarH0;
         try {
             // A polynomial with fewer points than coefficients keeps the
             // stored ones without a refit, which would fail.
@@ -418,12 +439,22 @@ int CarregarCurvas(Analise& a, const std::filesystem::path& arquivo, char sep) {
             } else if (a.Avisar) {
                 a.Avisar(fitting::msg::kParametrosIndefinidos, fitting::msg::kCaptionAtencao);
             }
+        } catch (const fitting::PolinomioSingular&) {
+            // the stored coefficients below define the curve
         } catch (const Error& e) {
             throw Error("Trecho " + std::to_string(k) + ": " + e.what(), e.caption());
         }
         if (c.Algoritmo == fitting::AlgPolinomial) {
             t.Grau = c.Grau;
+            t.ParmPoli.fill(0.0);
             for (size_t j = 0; j < c.ParmPoli.size() && j < t.ParmPoli.size(); ++j) t.ParmPoli[j] = c.ParmPoli[j];
+            // The centred form when the file has it; otherwise the raw
+            // coefficients, as the file was always read.
+            t.PoliCentrado.fill(0.0);
+            t.PoliCentro = c.PoliCentrado.empty() ? 0 : c.PoliCentro;
+            t.PoliEscala = c.PoliCentrado.empty() ? 0 : c.PoliEscala;
+            for (size_t j = 0; j < c.PoliCentrado.size() && j < t.PoliCentrado.size(); ++j)
+                t.PoliCentrado[j] = c.PoliCentrado[j];
         } else {
             t.H0 = c.H0;
             t.A = c.K;

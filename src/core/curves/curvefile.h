@@ -10,7 +10,11 @@
 // one in the windows, '.' on the command line); the file is read back with the
 // separator it was written with. The parameters that are read back (H0, K, M,
 // R and the polynomial coefficients) are written with as many digits as they
-// need to reload exactly; the descriptive keys keep two decimals.
+// need to reload exactly; the descriptive keys keep two decimals. Keys added
+// later go at the end of a section (after COR), so that readers of the older
+// layout find every key they know where they expect it: REFINARH0 (power
+// law) and POLICENTRO, POLIESCALA, POLICENTRADO0… (polynomial, the form the
+// program evaluates; PARMPOLIi stay the raw-stage coefficients).
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -52,8 +56,14 @@ struct CurvaArquivo {
     int Tipo = 2;
     int Algoritmo = 1;
     int Grau = 0;
-    std::vector<double> ParmPoli;  // polynomial: Grau + 1 coefficients
+    std::vector<double> ParmPoli;  // polynomial: Grau + 1 coefficients on the raw stage
+    // Polynomial on u = (cota − PoliCentro)/PoliEscala (keys POLICENTRO,
+    // POLIESCALA, POLICENTRADOi): Grau + 1 coefficients, or none in files
+    // written before them (the curve is then evaluated from ParmPoli).
+    double PoliCentro = 0, PoliEscala = 0;
+    std::vector<double> PoliCentrado;
     double H0 = 0, K = 0, M = 0, R = 0;  // power law
+    bool RefinarH0 = false;               // power law: key REFINARH0 (0 when absent)
     int Espessura = 2;
     uint32_t Cor = 0;
 };

@@ -188,7 +188,8 @@ std::string Link(const std::string& link, const std::string& cor, const std::str
 }
 
 NoParametro NoCurva(const fitting::TTrecho& t, int k, const std::vector<std::string>& validade,
-                    const std::vector<PontoObrigatorioResumo>& obrigatorios, char separador) {
+                    const std::vector<PontoObrigatorioResumo>& obrigatorios, char separador,
+                    const std::vector<fitting::AvisoAjuste>& avisos) {
     const std::string cor = fitting::CorHtml(t.Cor);
     const std::string ks = std::to_string(k);
     auto no = [&](const std::string& link, const std::string& texto, int tipo,
@@ -248,7 +249,48 @@ NoParametro NoCurva(const fitting::TTrecho& t, int k, const std::vector<std::str
         }
         curva.Filhos.push_back(std::move(obr));
     }
+    if (!avisos.empty()) {
+        NoParametro av = no("avisos" + ks, "Avisos", -95);
+        for (const auto& a : avisos) av.Filhos.push_back(no("avisos" + ks, a.Texto, 95, a.Codigo));
+        curva.Filhos.push_back(std::move(av));
+    }
     return curva;
+}
+
+std::vector<std::pair<std::string, std::string>> LinhasDiagnostico(const fitting::DiagnosticoTrecho& d,
+                                                                   char separador) {
+    std::vector<std::pair<std::string, std::string>> v;
+    auto val = [&](const std::optional<double>& x, int dec, const char* sufixo = "") {
+        return x ? Fixo(*x, dec, separador) + sufixo : std::string(fitting::kIndefinido);
+    };
+    v.push_back({"Pontos no ajuste", std::to_string(d.N)});
+    if (d.Algoritmo == fitting::AlgPotencial) {
+        v.push_back({"Desvio-padrão de ln Q", val(d.SigmaLnQ, 4)});
+        v.push_back({"h0 ótimo (m)", val(d.H0Otimo, 4)});
+        std::string iv = fitting::kIndefinido;
+        if (d.IntervaloH0Definido)
+            iv = (d.H0Inferior ? Fixo(*d.H0Inferior, 3, separador) : std::string("aberto")) + " a " +
+                 (d.H0Superior ? Fixo(*d.H0Superior, 3, separador) : std::string("aberto"));
+        v.push_back({"Intervalo de 95% de h0 (m)", iv});
+        std::string sinais = "+";
+        sinais += std::to_string(d.Sinais.Positivos);
+        sinais += " / -";
+        sinais += std::to_string(d.Sinais.Negativos);
+        sinais += ", p = ";
+        sinais += Fixo(d.Sinais.P, 4, separador);
+        v.push_back({"Teste dos sinais", sinais});
+        v.push_back({"Teste das sequências", std::to_string(d.Sequencias.Sequencias) + " sequências, z = " +
+                                                 val(d.Sequencias.Z, 3) + ", p = " + val(d.Sequencias.P, 4)});
+    }
+    v.push_back({"Desvio médio", val(d.DesvioMedio, 2, "%")});
+    v.push_back({"Mediana do desvio absoluto", val(d.DesvioAbsMediano, 2, "%")});
+    auto pct = [&](const std::optional<double>& x) {
+        return x ? Fixo(*x * 100, 1, separador) + "%" : std::string(fitting::kIndefinido);
+    };
+    v.push_back({"Medições dentro de ±5%", pct(d.Dentro5)});
+    v.push_back({"Medições dentro de ±10%", pct(d.Dentro10)});
+    for (const auto& a : d.Avisos) v.push_back({"Aviso", a.Texto});
+    return v;
 }
 
 } // namespace tarvo::curves

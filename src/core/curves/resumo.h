@@ -11,6 +11,7 @@
 
 #include "common/date.h"
 #include "db/sqlite.h"
+#include "fitting/diagnostico.h"
 #include "fitting/extrapolacao.h"
 #include "fitting/trecho.h"
 
@@ -140,9 +141,16 @@ struct NoParametro {
 std::string Link(const std::string& link, const std::string& cor, const std::string& texto);
 
 // The node of segment k (to go under the root "Curvas", kind 2): its
-// parameters, validity, range and, when there are any, mandatory points.
+// parameters, validity, range, when there are any, mandatory points, and,
+// when there are any, the warnings of its fit (node "Avisos", kind -95, one
+// child per warning, kind 95, its code as value).
 NoParametro NoCurva(const fitting::TTrecho& t, int k, const std::vector<std::string>& validade,
                     const std::vector<PontoObrigatorioResumo>& obrigatorios,
-                    char separador = '.');
+                    char separador = '.', const std::vector<fitting::AvisoAjuste>& avisos = {});
+
+// The lines of the diagnostics page of a segment: label and value texts
+// ("indefinido" where a figure cannot be computed), warnings last.
+std::vector<std::pair<std::string, std::string>> LinhasDiagnostico(const fitting::DiagnosticoTrecho& d,
+                                                                   char separador = '.');
 
 } // namespace tarvo::curves

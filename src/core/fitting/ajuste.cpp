@@ -6,6 +6,7 @@
 
 #include "common/error.h"
 #include "common/numtext.h"
+#include "fitting/diagnostico.h"
 
 namespace tarvo::fitting {
 
@@ -18,13 +19,15 @@ std::string nomeLinha(const db::Medida& m) {
     return "a medição " + shortest(m.Numero);
 }
 
-void exigirVazoesPositivas(const TTrecho& t) {
-    for (const auto& m : t.Pontos)
-        if (!(m.Vazao > 0))
-            throw Error("Não é possível ajustar a curva potencial do trecho: " + nomeLinha(m) +
-                            " tem vazão " + shortest(m.Vazao) +
-                            " m³/s, e o logaritmo de um número não positivo não existe.",
-                        msg::kCaptionErro);
+// The numbers of the rows left out of a power-law fit, "7, 9, 12".
+std::string listaForaDoAjuste(const TTrecho& t) {
+    std::string s;
+    for (size_t i : LinhasForaDoAjuste(t)) {
+        if (!s.empty()) s += ", ";
+        s += t.Pontos[i].Ponto_obrigatorio != 0 ? "ponto obrigatório de cota " + shortest(t.Pontos[i].Cota) + " cm"
+                                                : shortest(t.Pontos[i].Numero);
+    }
+    return s;
 }
 
 [[noreturn]] void expoenteIndefinido() {
@@ -112,6 +115,8 @@ TARVO_SEM_ERRNO ResultadoPotencial BuscarH0(const double* cota, const double* va
             continuar = false;
         }
         if (candidatos) candidatos->push_back(h0c);
+        if (res.Candidatos == 0 || h0c < res.H0Menor) res.H0Menor = h0c;
+        if (res.Candidatos == 0 || h0c > res.H0Maior) res.H0Maior = h0c;
         ++res.Candidatos;
 
         // Distinct stages are sorted: those at or below the candidate come first.
@@ -152,31 +157,81 @@ TARVO_SEM_ERRNO ResultadoPotencial BuscarH0(const double* cota, const double* va
             res.N = C / Vx;
             res.A = std::exp((Sxx * Sy - Sx * Sxy) / (P * Sxx - Sx * Sx));
             res.H0 = h0c;
+            res.Vencedor = res.Candidatos - 1;
         }
         ++i;
     }
     return res;
 }
 
+bool ResultadoPotencial::NoLimite() const {
+    return Vencedor >= 0 && (H0 == H0Menor || H0 == H0Maior);
+}
+
+bool ResultadoPotencial::NoLimiteInferior() const { return Vencedor >= 0 && H0 == H0Menor; }
+
 void AjustarPotencial(TTrecho& t, bool temSecao) {
     if (t.Pontos.empty()) throw Error(msg::kParametrosIndefinidos, msg::kCaptionAtencao);
-    exigirVazoesPositivas(t);
-    const size_t n = t.Pontos.size();
-    std::vector<double> cota(n), vazao(n);
-    for (size_t j = 0; j < n; ++j) {
-        cota[j] = t.Pontos[j].Cota;
-        vazao[j] = t.Pontos[j].Vazao;
+    // Rows without a positive discharge have no logarithm: they stay in the
+    // segment (and on the chart) but out of the fit.
+    std::vector<double> cota, vazao;
+    cota.reserve(t.Pontos.size());
+    vazao.reserve(t.Pontos.size());
+    for (const auto& m : t.Pontos) {
+        if (ForaDoAjuste(t, m)) continue;
+        cota.push_back(m.Cota);
+        vazao.push_back(m.Vazao);
     }
+    if (cota.size() < 2 && cota.size() < t.Pontos.size())
+        throw Error("Não é possível ajustar a curva potencial do trecho: restam " +
+                        std::to_string(cota.size()) +
+                        " medição(ões) com vazão positiva, e o logaritmo de um número não positivo "
+                        "não existe (medições com vazão nula fora do ajuste: " +
+                        listaForaDoAjuste(t) + ").",
+                    msg::kCaptionErro);
     ParametrosBuscaH0 p;
     p.Base = temSecao ? t.MinSecY : t.H0;
     p.CotaMin = t.CotaMin;
     p.CotaInic = t.CotaInic;
     p.TemSecao = temSecao;
-    const auto r = BuscarH0(cota.data(), vazao.data(), n, p);
-    t.H0 = r.H0;
-    t.A = r.A;
-    t.N = r.N;
-    t.R = r.R;
+    const auto r = BuscarH0(cota.data(), vazao.data(), cota.size(), p);
+    TTrecho novo = t;
+    novo.H0 = r.H0;
+    novo.A = r.A;
+    novo.N = r.N;
+    novo.R = r.R;
+    novo.Busca = {};
+    novo.Busca.Candidatos = r.Candidatos;
+    novo.Busca.Vencedor = r.Vencedor;
+    novo.Busca.NoLimite = r.NoLimite();
+    novo.Busca.LimiteInferior = r.NoLimiteInferior();
+    novo.Busca.ComecouNoLeito = temSecao;
+    novo.Busca.H0Grade = r.H0;
+    if (novo.RefinarH0) RefinarH0(novo);
+    novo.Busca.H0Final = novo.H0;
+    t = std::move(novo);
+}
+
+void RefinarH0(TTrecho& t) {
+    if (t.Algoritmo != AlgPotencial) return;
+    const PerfilH0 perfil(t);
+    const double hmin = t.CotaMin / 100.0;
+    const double g = t.Busca.Candidatos > 0 ? t.Busca.H0Grade : t.H0;
+    const auto noGrid = perfil.Em(g);
+    if (!noGrid) return;
+    // Between the winner's neighbouring candidates, one centimetre either
+    // side, never at or above the lowest stage.
+    const double a = g - 0.01;
+    const double b = std::min(g + 0.01, hmin - 1e-5);
+    if (!(b > a)) return;
+    const double h = perfil.MinimizarSSE(a, b, 1e-4);
+    const auto reg = perfil.Em(h);
+    if (!reg || !(reg->SSE < noGrid->SSE) || !(reg->Sxx > 0)) return;
+    t.H0 = h;
+    t.N = reg->M();
+    t.A = std::exp(reg->LnK());
+    t.R = reg->R();
+    t.Busca.Refinado = true;
 }
 
 // ------------------------------------------------------------ polynomial
@@ -294,6 +349,13 @@ ResultadoPolinomio CalcPolyFit(const std::vector<double>& x, const std::vector<d
     const std::vector<double> db = resolver(r);
     for (size_t j = 0; j < p; ++j) b[j] += db[j];
 
+    // The coefficients of ((x − centro)/s)^k: undoing the column scaling is
+    // exact (a power of two).
+    res.Centro = centro;
+    res.Escala = s;
+    res.Centrado.resize(p);
+    for (size_t k = 0; k < p; ++k) res.Centrado[k] = std::ldexp(b[k], -escala[k]);
+
     // b_k are the coefficients of ((x − centro)/s)^k (after the column
     // scaling): expand each power binomially into powers of x.
     std::vector<long double> c(p, 0.0L);
@@ -319,7 +381,6 @@ ResultadoPolinomio CalcPolyFit(const std::vector<double>& x, const std::vector<d
 }
 
 void AjustarPolinomial(TTrecho& t) {
-    t.ParmPoli.fill(0.0);
     std::vector<double> x, y;
     x.reserve(t.Pontos.size());
     y.reserve(t.Pontos.size());
@@ -330,10 +391,24 @@ void AjustarPolinomial(TTrecho& t) {
     const int grau = std::clamp(t.Grau, 0, kNumCoeficientes - 1);
     const auto r = CalcPolyFit(x, y, grau);
     if (r.Singular) {
-        t.Grau = -1;
-        return;
+        std::vector<double> distintas(x);
+        std::sort(distintas.begin(), distintas.end());
+        distintas.erase(std::unique(distintas.begin(), distintas.end()), distintas.end());
+        std::string causa = "as " + std::to_string(x.size()) + " medições estão em " +
+                            std::to_string(distintas.size()) + " cota(s) distinta(s)";
+        if (distintas.size() < static_cast<size_t>(grau) + 1)
+            causa += ", e o grau " + std::to_string(grau) + " exige ao menos " + std::to_string(grau + 1);
+        throw PolinomioSingular("Não é possível ajustar o polinômio de grau " + std::to_string(grau) +
+                        " ao trecho: o sistema é singular (" + causa +
+                        "). Escolha um grau menor ou inclua mais cotas.",
+                    msg::kCaptionErro);
     }
+    t.ParmPoli.fill(0.0);
+    t.PoliCentrado.fill(0.0);
     for (size_t j = 0; j < r.Coef.size(); ++j) t.ParmPoli[j] = r.Coef[j];
+    for (size_t j = 0; j < r.Centrado.size(); ++j) t.PoliCentrado[j] = r.Centrado[j];
+    t.PoliCentro = r.Centro;
+    t.PoliEscala = r.Escala;
 }
 
 void AjustarTrecho(TTrecho& t, bool temSecao) {
@@ -356,11 +431,10 @@ void CalcularAjusteFixo(TTrecho& t) {
         return;
     }
     double Sx = 0, Sy = 0, Sxx = 0, Sxy = 0;
+    size_t usados = 0;
     for (const auto& m : t.Pontos) {
-        if (!(m.Vazao > 0))
-            throw Error("Não é possível ajustar a curva com h0 fixo: " + nomeLinha(m) + " tem vazão " +
-                            shortest(m.Vazao) + " m³/s (logaritmo de número não positivo).",
-                        msg::kCaptionErro);
+        if (ForaDoAjuste(t, m)) continue;  // no logarithm: out of the fit, as in the search
+        ++usados;
         const double d = m.Cota / 100.0 - t.H0;
         if (!(d > 0))
             throw Error("Não é possível ajustar a curva com h0 = " + shortest(t.H0) + " m: " +
@@ -374,11 +448,20 @@ void CalcularAjusteFixo(TTrecho& t) {
         Sxx += x * x;
         Sxy += x * y;
     }
-    const double P = static_cast<double>(n);
+    if (usados == 0)
+        throw Error("Não é possível ajustar a curva com h0 fixo: nenhuma medição do trecho tem vazão "
+                    "positiva (logaritmo de número não positivo).",
+                    msg::kCaptionErro);
+    const double P = static_cast<double>(usados);
     const double Vx = Sxx - Sx * Sx / P;
     const double den = P * Sxx - Sx * Sx;
     bool umaCota = true;
-    for (const auto& m : t.Pontos) umaCota = umaCota && m.Cota == t.Pontos.front().Cota;
+    const db::Medida* primeira = nullptr;
+    for (const auto& m : t.Pontos) {
+        if (ForaDoAjuste(t, m)) continue;
+        if (!primeira) primeira = &m;
+        umaCota = umaCota && m.Cota == primeira->Cota;
+    }
     if (umaCota || Vx == 0 || den == 0) expoenteIndefinido();
     t.N = (Sxy - Sx * Sy / P) / Vx;
     t.A = std::exp((Sxx * Sy - Sx * Sxy) / den);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "common/error.h"
 #include "fitting/trecho.h"
 
 namespace tarvo::fitting {
@@ -46,6 +47,17 @@ struct ResultadoPotencial {
     double N = 0;
     double R = -10;  // -10 when no candidate was taken
     int Candidatos = 0;  // candidates evaluated
+    // Index of the winner in the order of evaluation (−1: none). The
+    // candidates run from the base upwards one centimetre apart to just below
+    // the lowest stage, and the last one evaluated is one centimetre below the
+    // base.
+    int Vencedor = -1;
+    // The lowest and the highest h0 evaluated (m).
+    double H0Menor = 0, H0Maior = 0;
+    // The winner is the lowest or the highest h0 evaluated: the search found
+    // no optimum inside its range.
+    bool NoLimite() const;
+    bool NoLimiteInferior() const;  // the lowest h0 evaluated won
 };
 
 // Inputs of the search besides the rows.
@@ -73,19 +85,41 @@ ResultadoPotencial BuscarH0(const double* cota, const double* vazao, size_t n,
 // there are fewer than grau + 1 pairs; reports a singular system (the pairs do
 // not determine the polynomial) by `singular`.
 struct ResultadoPolinomio {
-    std::vector<double> Coef;
+    std::vector<double> Coef;  // on the raw x
     bool Singular = false;
+    // The same polynomial on u = (x − Centro)/Escala (Escala > 0); the raw
+    // coefficients are derived from these and lose digits far from zero.
+    double Centro = 0, Escala = 1;
+    std::vector<double> Centrado;
 };
 ResultadoPolinomio CalcPolyFit(const std::vector<double>& x, const std::vector<double>& y,
                                int grau);
 
-// Power-law fit of a segment (H0 on entry: the initial h0 in cm). Raises a
-// tarvo::Error naming the measurement when a discharge is not positive, and
-// when the exponent is undefined (every row at one stage); the segment is not
-// changed then. A segment without rows raises kParametrosIndefinidos
-// ("Atenção") and is not changed.
+// Power-law fit of a segment (H0 on entry: the initial h0 in cm; with a
+// cross-section the search starts at its lowest point instead, and
+// t.Busca.ComecouNoLeito says so). Rows whose discharge is not positive are
+// left out of the fit (ForaDoAjuste). Raises a tarvo::Error when fewer than 2
+// rows remain, and when the exponent is undefined (every row at one stage);
+// the segment is not changed then. A segment without rows raises
+// kParametrosIndefinidos ("Atenção") and is not changed.
 void AjustarPotencial(TTrecho& t, bool temSecao);
-// Polynomial fit: ParmPoli c0..cGrau, Grau = −1 when singular.
+// Power-law fit with h0 refined between centimetres: after the grid search,
+// the log-space squared error is minimised over h0 between the winner's
+// neighbouring candidates (Brent's method, to 0.1 mm), and k, m and R are
+// those of the regression at that h0. Used by AjustarPotencial when
+// t.RefinarH0 is set.
+void RefinarH0(TTrecho& t);
+
+// The refusal of a singular polynomial fit.
+class PolinomioSingular : public Error {
+public:
+    using Error::Error;
+};
+
+// Polynomial fit: ParmPoli c0..cGrau on the raw stage, and the centred form
+// (PoliCentro, PoliEscala, PoliCentrado) every evaluation uses. A singular
+// system (the rows do not determine the polynomial) raises PolinomioSingular
+// naming the degree and the distinct stages; the segment is not changed.
 void AjustarPolinomial(TTrecho& t);
 // Algoritmo 1 → power law, 2 → polynomial, anything else → nothing.
 void AjustarTrecho(TTrecho& t, bool temSecao);

@@ -360,6 +360,7 @@ ResultadoAjuste Analise::AdicionarTrecho(const PedidoTrecho& pedido) {
         CriarTrechoPorCriterios(criterios, pedido.Cor, pedido.Algoritmo, pedido.Parm, idEstacao_,
                                 pedido.Espessura);
         TTrecho& t = Trecho(k);
+        t.RefinarH0 = pedido.RefinarH0 && pedido.Algoritmo == AlgPotencial;
         if (t.Pontos.size() < 2) {
             if (t.Pontos.empty() && t.Algoritmo == AlgPotencial)
                 avisar(msg::kParametrosIndefinidos, msg::kCaptionAtencao);
@@ -377,6 +378,7 @@ ResultadoAjuste Analise::AdicionarTrecho(const PedidoTrecho& pedido) {
         AjusteFeito = true;
         res.Adicionado = true;
         res.Trecho = k;
+        res.Avisos = Avisos(k);
         return res;
     } catch (...) {
         desfazer();
@@ -388,7 +390,7 @@ ResultadoAjuste Analise::AdicionarTrecho(const PedidoTrecho& pedido) {
 
 double Analise::Desvio(int k, double cota, double vazao) const {
     const double qc = VazaoCalculada(Trecho(k), cota);
-    if (vazao == 0)
+    if (vazao == 0 || !std::isfinite(vazao))
         throw Error("Desvio indefinido: a vazão medida é 0 (divisão por zero).", "Erro");
     return (qc - vazao) / vazao * 100.0;
 }
@@ -422,7 +424,11 @@ void Analise::TracarPontosTrecho(int k) {
         auto it = posicao.find(p.Numero);
         if (it == posicao.end()) continue;
         const auto& m = Medidas[it->second];
-        novos.emplace_back(it->second, TextoDesvio(desvioMedida(*this, k, m)));
+        const bool semCurva = t.Algoritmo == AlgPolinomial && t.Grau < 0;
+        if (m.Vazao == 0 || semCurva)
+            novos.emplace_back(it->second, kDesvioIndefinido);
+        else
+            novos.emplace_back(it->second, TextoDesvio(desvioMedida(*this, k, m)));
     }
     for (auto& [i, s] : novos) DesviosTexto[i] = std::move(s);
 }
@@ -431,6 +437,7 @@ std::vector<PontoCurva> Analise::PontosCurva(int k) const {
     const TTrecho& t = Trecho(k);
     std::vector<PontoCurva> out;
     if (t.Pontos.size() < 2) return out;
+    if (t.Algoritmo == AlgPolinomial && t.Grau < 0) return out;  // stored after a failed fit: no curve
     out.reserve(102);
     for (int i = 0; i <= 101; ++i) {
         double h;
@@ -473,6 +480,16 @@ std::vector<LinhaDesvio> Analise::AtualizaDesvios(size_t pos) {
         LinhaDesvio l;
         l.Trecho = k;
         l.Vazao = m.Vazao;
+        l.Avisos = TextosAvisos(Avisos(k));
+        const bool semCurva = t.Algoritmo == AlgPolinomial && t.Grau < 0;
+        if (m.Vazao == 0 || semCurva) {
+            l.Calculada = semCurva ? std::nan("") : VazaoCalculada(t, m.Cota);
+            l.Desvio = std::nan("");
+            l.Texto = kDesvioIndefinido;
+            if (t.Algoritmo == AlgPolinomial && pos < DesviosTexto.size()) DesviosTexto[pos] = kDesvioIndefinido;
+            out.push_back(std::move(l));
+            continue;
+        }
         l.Calculada = VazaoCalculada(t, m.Cota);
         l.Desvio = desvioMedida(*this, k, m);
         l.Texto = FormatarFixo(l.Desvio, 7, 2) + "%";
@@ -481,6 +498,12 @@ std::vector<LinhaDesvio> Analise::AtualizaDesvios(size_t pos) {
     }
     return out;
 }
+
+// ------------------------------------------------------------ diagnostics
+
+DiagnosticoTrecho Analise::Diagnostico(int k) const { return DiagnosticarTrecho(Trecho(k), temSecao()); }
+
+std::vector<AvisoAjuste> Analise::Avisos(int k) const { return AvisosTrecho(Trecho(k), temSecao()); }
 
 // ------------------------------------------------------------ manual fitting
 

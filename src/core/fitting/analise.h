@@ -16,6 +16,7 @@
 #include "db/datamodule.h"
 #include "fitting/ajuste.h"
 #include "fitting/criterios.h"
+#include "fitting/diagnostico.h"
 #include "fitting/extrapolacao.h"
 #include "fitting/trecho.h"
 
@@ -23,6 +24,9 @@ namespace tarvo::fitting {
 
 // Text of deviation lists and of the measurements without deviation.
 inline constexpr const char* kSemDesvio = "---";
+// Text of a deviation that does not exist (a measured discharge of 0, or a
+// polynomial without curve).
+inline constexpr const char* kDesvioIndefinido = "indefinido";
 
 // One point of a drawn curve.
 struct PontoCurva {
@@ -35,8 +39,11 @@ struct LinhaDesvio {
     int Trecho = 0;        // segment number
     double Vazao = 0;      // measured
     double Calculada = 0;  // from the segment's curve
-    double Desvio = 0;     // per cent, (Calculada − Vazao)/Vazao·100
-    std::string Texto;     // "-5.00%"
+    double Desvio = 0;     // per cent, (Calculada − Vazao)/Vazao·100; NaN when undefined
+    std::string Texto;     // "-5.00%", or "indefinido"
+    // The warnings of the segment's fit ("Atenção: …" lines, TextosAvisos),
+    // shown with its deviation; empty when there are none.
+    std::vector<std::string> Avisos;
 };
 
 // A bound of a new segment as the criteria dialog collects it: the condition
@@ -54,6 +61,7 @@ struct PedidoTrecho {
     int Algoritmo = AlgPotencial;                 // 1 power law, 2 polynomial
     int Parm = 0;                                 // initial h0 (cm) or degree
     int Espessura = 2;
+    bool RefinarH0 = false;                       // power law: refine h0 between centimetres
 };
 
 // Outcome of a fitting run.
@@ -61,6 +69,8 @@ struct ResultadoAjuste {
     bool Adicionado = false;  // false: the new segment had fewer than 2 points and was dropped
     int Trecho = 0;           // its number when added
     std::vector<std::string> Validade;  // descriptions of its bounds (station summary)
+    // Warnings about the new segment's fit (never blocking; see diagnostico.h).
+    std::vector<AvisoAjuste> Avisos;
 };
 
 class Analise {
@@ -162,15 +172,24 @@ public:
     // Text of a deviation: two decimals and "%", at most 10 characters.
     static std::string TextoDesvio(double desvio);
     // Refreshes the deviation texts of segment k's points that are in the
-    // measurement list (the refresh of the segment's point plot).
+    // measurement list (the refresh of the segment's point plot). A point
+    // whose deviation does not exist (discharge 0, polynomial without curve)
+    // reads "indefinido".
     void TracarPontosTrecho(int k);
     // The 102 points of segment k's curve, from CotaMin to 1 % of the range
-    // above CotaMax; empty when the segment has fewer than 2 points.
+    // above CotaMax; empty when the segment has fewer than 2 points or is a
+    // polynomial without curve (degree −1, stored after a failed fit).
     std::vector<PontoCurva> PontosCurva(int k) const;
     // Deviation list of the measurement at position `pos` of `Medidas`: one
     // row per segment whose condition holds it. Polynomial rows also refresh
     // its deviation text.
     std::vector<LinhaDesvio> AtualizaDesvios(size_t pos);
+
+    // The diagnostics of segment k (diagnostico.h), computed now.
+    DiagnosticoTrecho Diagnostico(int k) const;
+    // The warnings of segment k alone.
+    std::vector<AvisoAjuste> Avisos(int k) const;
+    bool TemSecao() const { return temSecao(); }
 
     // ---- manual fitting
     // Refits every power-law segment with its H0 held fixed. All or nothing.

@@ -9,7 +9,7 @@ void exportarMedicoesEstacao(db::TDM& dm, int64_t idEstacao, const std::filesyst
     exportarMedicoes(arquivo, dm.qu_medida1(idEstacao));
 }
 
-TrechoPlanilha trechoPlanilha(const fitting::TTrecho& t) {
+TrechoPlanilha trechoPlanilha(const fitting::TTrecho& t, bool temSecao) {
     TrechoPlanilha p;
     p.Algoritmo = t.Algoritmo;
     // A polynomial whose fit failed keeps its degree of -1 and lists no coefficient.
@@ -26,6 +26,7 @@ TrechoPlanilha trechoPlanilha(const fitting::TTrecho& t) {
     p.VazaoMax = t.VazaoMax;
     for (const db::Medida& m : t.Pontos)
         p.Medidas.push_back({m.Cota, m.Vazao, fitting::VazaoCalculadaOpcional(t, m.Cota)});
+    p.Diagnostico = fitting::DiagnosticarTrecho(t, temSecao);
     return p;
 }
 
@@ -41,7 +42,8 @@ DadosPlanilhaEstacao dadosPlanilhaEstacao(db::TDM& dm, int64_t idEstacao,
         if (m.Ponto_obrigatorio != 0 && !presentes.count(m.Numero)) d.Medidas.push_back(m);
     std::stable_sort(d.Medidas.begin(), d.Medidas.end(),
                      [](const db::Medida& a, const db::Medida& b) { return a.Numero < b.Numero; });
-    for (const fitting::TTrecho& t : trechos) d.Trechos.push_back(trechoPlanilha(t));
+    const bool temSecao = !dm.qu_ponto1(idEstacao).empty();
+    for (const fitting::TTrecho& t : trechos) d.Trechos.push_back(trechoPlanilha(t, temSecao));
     return d;
 }
 

@@ -18,8 +18,9 @@ namespace tarvo::reports {
 void exportarMedicoesEstacao(db::TDM& dm, int64_t idEstacao, const std::filesystem::path& arquivo);
 
 // What the workbook shows of a fitted segment: its parameters, extremes and
-// every row of its data set with the discharge its curve gives there.
-TrechoPlanilha trechoPlanilha(const fitting::TTrecho& t);
+// every row of its data set with the discharge its curve gives there, and its
+// diagnostics (`temSecao`: the station has cross-section points).
+TrechoPlanilha trechoPlanilha(const fitting::TTrecho& t, bool temSecao = false);
 
 // The data of "Salvar dados" for a station under analysis: the station
 // summary read now, the analysis's measurement list with the station's

@@ -227,12 +227,65 @@ void folhaCurvas(TXLSWrite& x, const std::vector<TrechoPlanilha>& trechos) {
 
 } // namespace
 
+void folhaDiagnostico(TXLSWrite& x, const std::vector<TrechoPlanilha>& trechos) {
+    const char* titulos[] = {"Trecho", "Algoritmo", "n", "s (ln Q)", "h0 otimo (m)",
+                             "h0 95% inferior (m)", "h0 95% superior (m)", "Sinais +", "Sinais -",
+                             "p (sinais)", "Sequencias", "z (sequencias)", "p (sequencias)",
+                             "Desvio medio (%)", "Mediana |desvio| (%)", "Dentro de 5% (%)",
+                             "Dentro de 10% (%)", "Avisos"};
+    for (int c = 0; c < 18; ++c) x.writeText(c, 1, titulos[c]);
+    if (trechos.empty()) {
+        x.writeText(0, 2, "Sem curvas tracadas");
+        return;
+    }
+    const std::string indefinido = fitting::kIndefinido;
+    for (size_t i = 0; i < trechos.size(); ++i) {
+        const TrechoPlanilha& t = trechos[i];
+        const fitting::DiagnosticoTrecho& d = t.Diagnostico;
+        const int row = static_cast<int>(i) + 2;
+        auto num = [&](int col, const std::optional<double>& v) {
+            if (v && std::isfinite(*v)) x.writeNumber(col, row, *v);
+            else x.writeText(col, row, indefinido);
+        };
+        x.writeNumber(0, row, static_cast<double>(i + 1));
+        const bool potencia = t.Algoritmo == 1;
+        x.writeText(1, row, potencia ? "Potencial" : "Polinomial grau " + std::to_string(t.Grau));
+        x.writeNumber(2, row, d.N);
+        if (potencia) {
+            num(3, d.SigmaLnQ);
+            num(4, d.H0Otimo);
+            if (d.IntervaloH0Definido) {
+                if (d.H0Inferior) x.writeNumber(5, row, *d.H0Inferior); else x.writeText(5, row, "aberto");
+                if (d.H0Superior) x.writeNumber(6, row, *d.H0Superior); else x.writeText(6, row, "aberto");
+            } else {
+                x.writeText(5, row, indefinido);
+                x.writeText(6, row, indefinido);
+            }
+            x.writeNumber(7, row, d.Sinais.Positivos);
+            x.writeNumber(8, row, d.Sinais.Negativos);
+            x.writeNumber(9, row, d.Sinais.P);
+            x.writeNumber(10, row, d.Sequencias.Sequencias);
+            num(11, d.Sequencias.Z);
+            num(12, d.Sequencias.P);
+        }
+        num(13, d.DesvioMedio);
+        num(14, d.DesvioAbsMediano);
+        num(15, d.Dentro5 ? std::optional<double>(*d.Dentro5 * 100) : std::nullopt);
+        num(16, d.Dentro10 ? std::optional<double>(*d.Dentro10 * 100) : std::nullopt);
+        std::string avisos;
+        for (const auto& a : d.Avisos) avisos += (avisos.empty() ? "" : "; ") + a.Texto;
+        if (!avisos.empty()) x.writeText(17, row, avisos);
+    }
+}
+
 void planilhaDadosEstacao(TXLSWrite& x, const DadosPlanilhaEstacao& d) {
     folhaDadosGerais(x, d.Estacao);
     x.nextSheet("Medidas");
     folhaMedidas(x, d.Medidas);
     x.nextSheet("Curvas");
     folhaCurvas(x, d.Trechos);
+    x.nextSheet("Diagnóstico");
+    folhaDiagnostico(x, d.Trechos);
 }
 
 void salvarDadosEstacao(const std::filesystem::path& arquivo, const DadosPlanilhaEstacao& d) {

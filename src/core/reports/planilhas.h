@@ -14,6 +14,7 @@
 
 #include "common/date.h"
 #include "db/records.h"
+#include "fitting/diagnostico.h"
 #include "reports/xlswrite.h"
 
 namespace tarvo::reports {
@@ -57,6 +58,8 @@ struct TrechoPlanilha {
     double CotaMin = 0, CotaMax = 0, VazaoMin = 0, VazaoMax = 0;
     // The segment's measurements in the order of its query.
     std::vector<DesvioMedida> Medidas;
+    // Its diagnostics (sheet "Diagnóstico").
+    fitting::DiagnosticoTrecho Diagnostico;
 };
 
 struct DadosPlanilhaEstacao {
@@ -76,8 +79,16 @@ std::optional<double> desvioPercentual(const DesvioMedida& m);
 // written over.
 int linhaTitulosDesvios(size_t numTrechos);
 
-// Sheets "Dados gerais", "Medidas" and "Curvas" into a writer opened on the
-// first of them (the layout opens the other two).
+// Sheet "Diagnóstico": titles in row 1 (columns 0 to 17), then one row per
+// segment: number, algorithm, n, s of ln Q, optimum h0 and its 95 % interval
+// (m; "aberto" for an open end), sign test (+, −, p), runs test (runs, z, p),
+// mean deviation and median absolute deviation (%), share within ±5 % and
+// ±10 % (%), and the warning texts joined by "; ". A figure that cannot be
+// computed reads "indefinido"; a polynomial leaves the power-law cells empty.
+void folhaDiagnostico(TXLSWrite& x, const std::vector<TrechoPlanilha>& trechos);
+
+// Sheets "Dados gerais", "Medidas", "Curvas" and "Diagnóstico" into a writer
+// opened on the first of them (the layout opens the others).
 void planilhaDadosEstacao(TXLSWrite& x, const DadosPlanilhaEstacao& d);
 // Writes the workbook (Excel 97) through a temporary file.
 void salvarDadosEstacao(const std::filesystem::path& arquivo, const DadosPlanilhaEstacao& d);

@@ -485,7 +485,7 @@ void TfrmDadosEstacao::MontaDadosCurva(int k, const std::vector<std::string>& va
         raizCurvas_->setData(0, kPapelTipo, 2);
     }
     auto obrigatorios = curves::LerPontosObrigatorios(analise_.dm().db(), k, t.Estacao);
-    adicionarNo(raizCurvas_, curves::NoCurva(t, k, validade, obrigatorios, separador()));
+    adicionarNo(raizCurvas_, curves::NoCurva(t, k, validade, obrigatorios, separador(), analise_.Avisos(k)));
     reconstruirCurvas();
 }
 

@@ -113,7 +113,8 @@ TEST_F(ArquivoCurvasTeste, GravaNaOrdemEFormatosDoArquivo) {
         "\r\nESPESSURA=2\r\nLIM1=0.00\r\nLIM2=0.00\r\nDAT1=\r\nDAT2=\r\nMINSECY=15.00\r\nCOTAMIN=40.00\r\n"
         "COTAMAX=300.00\r\n";
     EXPECT_EQ(t.substr(0, esperado1.size()), esperado1);
-    EXPECT_NE(t.find("COR=$000080FF\r\n\r\n[CURVA_2]\r\n"), std::string::npos);
+    // Keys added later follow COR, so the known ones keep their places.
+    EXPECT_NE(t.find("COR=$000080FF\r\nREFINARH0=0\r\n\r\n[CURVA_2]\r\n"), std::string::npos);
     const auto c2 = t.find("[CURVA_2]");
     const std::string s2 = t.substr(c2);
     // Polynomial: GRAU and six coefficients between ALGORITMO and ESPESSURA, no H0.
@@ -162,6 +163,10 @@ TEST_F(ArquivoCurvasTeste, IdaEVoltaExata) {
             EXPECT_EQ(y.N, x.N);
             EXPECT_EQ(y.R, x.R);
             EXPECT_EQ(y.ParmPoli, x.ParmPoli);
+            EXPECT_EQ(y.PoliCentro, x.PoliCentro);
+            EXPECT_EQ(y.PoliEscala, x.PoliEscala);
+            EXPECT_EQ(y.PoliCentrado, x.PoliCentrado);
+            EXPECT_EQ(y.RefinarH0, x.RefinarH0);
             EXPECT_EQ(y.Cor, x.Cor);
             EXPECT_EQ(y.Espessura, x.Espessura);
             EXPECT_EQ(y.Tipo, 2);
@@ -287,4 +292,132 @@ TEST_F(ArquivoCurvasTeste, CondicaoSomenteLeitura) {
     for (const auto& r : a.Trecho(1).Pontos) EXPECT_EQ(r.Estacao, double(est));
     EXPECT_EQ(tenta("cota > 0 or estacao = " + std::to_string(est2)), "(aceito)");
     EXPECT_EQ(size_t(a.Trecho(1).NumPontos()), linhas);
+}
+
+TEST(ArquivoCurvasPolinomio, CotasAltasIdaEVoltaEArquivoAntigo) {
+    // Stages of the order of 57,600 cm (station 58096000): the centred
+    // polynomial goes to the file and comes back exactly; a file without the
+    // centred keys loads from the raw coefficients, as it always did.
+    test::TempDir dir;
+    db::TDM dm;
+    dm.open(dir.path());
+    db::Estacao e;
+    e.Codigo = 58096000;
+    e.Descricao = "JACAREI";
+    const int64_t est = dm.insertEstacao(e);
+    for (int i = 0; i < 60; ++i) {
+        db::Medida m;
+        m.Estacao = double(est);
+        m.Numero = i + 1;
+        m.Cota = 57577 + std::round(i * 263.0 / 59);
+        const double d = m.Cota - 57577;
+        m.Vazao = 50 + 0.9 * d + 0.004 * d * d + 0.8 * ((i * 37) % 11 - 5);
+        dm.insertMedida(m);
+    }
+    Analise a(dm);
+    a.IniciarAnalise(est);
+    PedidoTrecho p;
+    p.Algoritmo = AlgPolinomial;
+    p.Parm = 8;
+    ASSERT_TRUE(a.AdicionarTrecho(p).Adicionado);
+    const TTrecho& x = a.Trecho(1);
+    ASSERT_GT(x.PoliEscala, 0);
+    const auto f = dir / "jacarei.txt";
+    SalvarCurvas(a, f, ',');
+    const std::string texto = test::readFile(f);
+    EXPECT_NE(texto.find("\r\nPOLICENTRO="), std::string::npos);
+    EXPECT_NE(texto.find("\r\nPOLICENTRADO8="), std::string::npos);
+    EXPECT_LT(texto.find("\r\nCOR="), texto.find("\r\nPOLICENTRO="));  // new keys after the known ones
+    EXPECT_NE(texto.find("\r\nPARMPOLI8="), std::string::npos);
+
+    Analise b(dm);
+    ASSERT_EQ(CarregarCurvas(b, f, ','), 1);
+    for (const auto& m : x.Pontos) EXPECT_EQ(VazaoCalculada(b.Trecho(1), m.Cota), VazaoCalculada(x, m.Cota));
+    EXPECT_EQ(b.DesviosTexto, a.DesviosTexto);
+
+    // The same file as written before the centred keys existed.
+    std::string antigo;
+    size_t pos = 0;
+    while (pos < texto.size()) {
+        size_t fim = texto.find("\r\n", pos);
+        fim = fim == std::string::npos ? texto.size() : fim + 2;
+        const std::string l = texto.substr(pos, fim - pos);
+        if (l.rfind("POLI", 0) != 0) antigo += l;
+        pos = fim;
+    }
+    const auto g = dir / "antigo.txt";
+    test::writeFile(g, antigo);
+    Analise c(dm);
+    ASSERT_EQ(CarregarCurvas(c, g, ','), 1);
+    const TTrecho& y = c.Trecho(1);
+    EXPECT_EQ(y.PoliEscala, 0);
+    EXPECT_EQ(y.ParmPoli, x.ParmPoli);
+    for (const auto& m : x.Pontos) {
+        double q = x.ParmPoli[0], pw = 1;
+        for (int j = 1; j <= 8; ++j) q += x.ParmPoli[j] * (pw *= m.Cota);
+        EXPECT_EQ(VazaoCalculada(y, m.Cota), q);
+    }
+
+    // A bad centred key is named.
+    std::string ruim = texto;
+    const auto k = ruim.find("POLIESCALA=");
+    ruim.replace(k, ruim.find("\r\n", k) - k, "POLIESCALA=0");
+    const auto h = dir / "ruim.txt";
+    test::writeFile(h, ruim);
+    Analise d(dm);
+    try {
+        CarregarCurvas(d, h, ',');
+        FAIL();
+    } catch (const Error& err) {
+        EXPECT_NE(std::string(err.what()).find("chave POLIESCALA"), std::string::npos) << err.what();
+    }
+}
+
+TEST_F(ArquivoCurvasTeste, OpcaoDeRefinarH0VaiAoArquivo) {
+    Analise a(dm);
+    a.IniciarAnalise(est);
+    PedidoTrecho p;
+    p.Algoritmo = AlgPotencial;
+    p.RefinarH0 = true;
+    ASSERT_TRUE(a.AdicionarTrecho(p).Adicionado);
+    EXPECT_TRUE(a.Trecho(1).RefinarH0);
+    const auto f = dir / "refinado.txt";
+    SalvarCurvas(a, f, '.');
+    const std::string texto = test::readFile(f);
+    EXPECT_NE(texto.find("\r\nREFINARH0=1\r\n"), std::string::npos);
+    Analise b(dm);
+    ASSERT_EQ(CarregarCurvas(b, f, '.'), 1);
+    EXPECT_TRUE(b.Trecho(1).RefinarH0);
+    EXPECT_EQ(b.Trecho(1).H0, a.Trecho(1).H0);
+    // The refit behind the load refined too, so the search still describes h0.
+    EXPECT_TRUE(b.Trecho(1).Busca.Descreve(b.Trecho(1).H0));
+    std::string ruim = texto;
+    ruim.replace(ruim.find("REFINARH0=1"), 11, "REFINARH0=2");
+    test::writeFile(f, ruim);
+    Analise c(dm);
+    try {
+        CarregarCurvas(c, f, '.');
+        FAIL();
+    } catch (const Error& e) {
+        EXPECT_NE(std::string(e.what()).find("chave REFINARH0"), std::string::npos) << e.what();
+    }
+}
+
+TEST_F(ArquivoCurvasTeste, PolinomioSemCurvaCarregaSemValores) {
+    // A segment stored after a failed polynomial fit (degree −1) has no
+    // curve: it loads, draws nothing and its deviations read "indefinido",
+    // instead of a curve at Q = 0 with −100 % everywhere.
+    const auto f = arquivo("sem_curva.txt",
+                           "[ESTACAO]\r\nCODIGO=12345678\r\n[CURVAS]\r\nNTRECHOS=1\r\n[CURVA_1]\r\n"
+                           "SQL=cota >= 200\r\nTIPO=2\r\nALGORITMO=2\r\nGRAU=-1\r\nESPESSURA=2\r\nCOR=clRed\r\n");
+    Analise a(dm);
+    ASSERT_EQ(CarregarCurvas(a, f, '.'), 1);
+    const TTrecho& t = a.Trecho(1);
+    EXPECT_EQ(t.Grau, -1);
+    EXPECT_TRUE(a.PontosCurva(1).empty());
+    EXPECT_FALSE(VazaoCalculadaOpcional(t, 300));
+    int indefinidos = 0;
+    for (const auto& s : a.DesviosTexto) indefinidos += s == kDesvioIndefinido;
+    EXPECT_EQ(indefinidos, t.NumPontos());
+    EXPECT_GT(indefinidos, 0);
 }

@@ -263,27 +263,30 @@ TEST_F(AnaliseBase, FalhaNoAjusteDeixaTudoComoEstava) {
     const auto desvios = a.DesviosTexto;
     const double cmax = a.CotaMaxAjuste;
 
-    // The power law over all gaugings meets ln 0.
+    // Only gauging 13 (Q = 0, out of the fit) and a mandatory point at one
+    // stage: the power law's exponent is undefined.
+    const std::vector<LimiteTrecho> so300 = {{FragmentoCotaInicio(300), "x"}, {FragmentoCotaFim(300), "x"}};
     try {
-        a.AdicionarTrecho(pedido(AlgPotencial, 0, {}, {{150, 23, 2}}));
+        a.AdicionarTrecho(pedido(AlgPotencial, 0, so300, {{150, 23, 2}}));
         FAIL() << "esperava recusa";
     } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find("medição 13"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("mesma cota"), std::string::npos) << e.what();
     }
     EXPECT_EQ(a.NumTrechos(), 1);
     EXPECT_EQ(a.DesviosTexto, desvios);
     EXPECT_EQ(a.CotaMaxAjuste, cmax);
     EXPECT_EQ(contarObrigatorios(est), 0);
 
-    // The polynomial takes Q = 0, but its deviation divides by zero: refused too.
+    // The same three rows at two stages cannot determine a parabola: refused too.
     try {
-        a.AdicionarTrecho(pedido(AlgPolinomial, 2));
+        a.AdicionarTrecho(pedido(AlgPolinomial, 2, so300, {{150, 23, 2}}));
         FAIL() << "esperava recusa";
-    } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find("medição 13"), std::string::npos) << e.what();
+    } catch (const PolinomioSingular& e) {
+        EXPECT_NE(std::string(e.what()).find("singular"), std::string::npos) << e.what();
     }
     EXPECT_EQ(a.NumTrechos(), 1);
     EXPECT_EQ(a.DesviosTexto, desvios);
+    EXPECT_EQ(contarObrigatorios(est), 0);
 
     // Too few points for the degree.
     try {
@@ -468,4 +471,36 @@ TEST_F(AnaliseBase, SegundaEstacaoComecaLimpa) {
     EXPECT_FALSE(a.AjusteFeito);
     EXPECT_EQ(contarObrigatorios(est), 0);
     EXPECT_TRUE(a.AtualizaDesvios(0).empty());
+}
+
+TEST_F(AnaliseBase, VazaoNulaNaoImpedeOAjuste) {
+    // A gauging with Q = 0: the power law leaves it out and says so, the
+    // polynomial keeps it; its deviation reads "indefinido" in both.
+    medir(est, 13, 300, 0);
+    Analise a = nova();
+    a.IniciarAnalise(est);
+    const size_t pos = a.Medidas.size() - 1;
+    ASSERT_EQ(a.Medidas[pos].Numero, 13);
+    const auto r = a.AdicionarTrecho(pedido(AlgPotencial, 0));
+    ASSERT_TRUE(r.Adicionado);
+    bool nota = false;
+    for (const auto& x : r.Avisos)
+        nota |= x.Codigo == aviso::kVazaoNulaFora && x.Texto == "medições com vazão nula fora do ajuste: 13";
+    EXPECT_TRUE(nota);
+    EXPECT_EQ(a.DesviosTexto[pos], kDesvioIndefinido);
+    EXPECT_EQ(a.Diagnostico(1).N, 12);
+    EXPECT_EQ(a.Diagnostico(1).ForaDoAjuste.size(), 1u);
+    EXPECT_NE(a.DesviosTexto[0], kDesvioIndefinido);
+
+    const auto p = a.AdicionarTrecho(pedido(AlgPolinomial, 2));
+    ASSERT_TRUE(p.Adicionado);
+    EXPECT_EQ(a.Diagnostico(2).N, 13);
+    EXPECT_TRUE(a.Diagnostico(2).TemAviso(aviso::kVazaoNulaIndefinida));
+    const auto linhas = a.AtualizaDesvios(pos);
+    ASSERT_EQ(linhas.size(), 2u);
+    for (const auto& l : linhas) EXPECT_EQ(l.Texto, kDesvioIndefinido);
+    // Each line carries its segment's warnings.
+    ASSERT_FALSE(linhas[0].Avisos.empty());
+    EXPECT_EQ(linhas[0].Avisos.back(), "Atenção: medições com vazão nula fora do ajuste: 13");
+    EXPECT_EQ(a.DesviosTexto[pos], kDesvioIndefinido);
 }

@@ -93,11 +93,33 @@ TEST(BuscaH0, CandidatosSemSecao) {
     // Initial h0 of 30 cm: 0.30 … 0.44 then 0.29.
     cand.clear();
     p.Base = 30;
-    BuscarH0(d.cota.data(), d.vazao.data(), d.cota.size(), p, &cand);
+    auto r = BuscarH0(d.cota.data(), d.vazao.data(), d.cota.size(), p, &cand);
     ASSERT_EQ(cand.size(), 16u);
     EXPECT_DOUBLE_EQ(cand.front(), 0.30);
     EXPECT_NEAR(cand[14], 0.44, 1e-15);
     EXPECT_NEAR(cand.back(), 0.29, 1e-15);
+    // The bounds of the search are its lowest and highest h0, wherever they
+    // come in the order of evaluation; the winner is reported by index.
+    EXPECT_EQ(r.H0Menor, cand.back());
+    EXPECT_EQ(r.H0Maior, cand[14]);
+    ASSERT_GE(r.Vencedor, 0);
+    EXPECT_EQ(r.H0, cand[static_cast<size_t>(r.Vencedor)]);
+    EXPECT_EQ(r.NoLimite(), r.H0 == r.H0Menor || r.H0 == r.H0Maior);
+
+    // Q = (h − (−2 m))²: the best h0 lies far below, the lowest candidate wins.
+    Dados longe{{45, 60, 80, 120, 200}, {}};
+    for (double h : longe.cota) longe.vazao.push_back(std::pow(h / 100 + 2, 2) * (h == 80 ? 1.01 : 1));
+    r = BuscarH0(longe.cota.data(), longe.vazao.data(), longe.cota.size(), p);
+    EXPECT_NEAR(r.H0, 0.29, 1e-15);
+    EXPECT_TRUE(r.NoLimite());
+    EXPECT_TRUE(r.NoLimiteInferior());
+    // The first candidate (0.30) is not a bound: 0.29 was evaluated too.
+    Dados dentro{{45, 60, 80, 120, 200}, {}};
+    for (double h : dentro.cota) dentro.vazao.push_back(3 * std::pow(h / 100 - 0.30, 1.7));
+    r = BuscarH0(dentro.cota.data(), dentro.vazao.data(), dentro.cota.size(), p);
+    EXPECT_NEAR(r.H0, 0.30, 1e-15);
+    EXPECT_EQ(r.Vencedor, 0);
+    EXPECT_FALSE(r.NoLimite());
 }
 
 TEST(BuscaH0, CandidatosComSecao) {
@@ -183,14 +205,15 @@ TEST(BuscaH0, FalhasDaCurvaPotencial) {
         m.Vazao = vazao;
         return m;
     };
-    // A discharge of 0 names the measurement; nothing changes.
-    t.Pontos = {linha(1, 50, 2), linha(7, 80, 0), linha(9, 120, 9)};
+    // Discharges of 0 leave too few rows for the fit: the message names
+    // them; nothing changes.
+    t.Pontos = {linha(1, 50, 2), linha(7, 80, 0), linha(9, 120, 0)};
     t.CotaMin = t.CotaInic = 50;
     try {
         AjustarTrecho(t, false);
         FAIL();
     } catch (const Error& e) {
-        EXPECT_NE(std::string(e.what()).find("medição 7"), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("fora do ajuste: 7, 9"), std::string::npos) << e.what();
     }
     EXPECT_EQ(t.A, 3);
 

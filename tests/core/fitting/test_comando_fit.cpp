@@ -112,3 +112,33 @@ TEST_F(ComandoFit, Recusas) {
     }
     EXPECT_EQ(obrigatorios(), 0);
 }
+
+TEST_F(ComandoFit, DiagnosticoEAvisos) {
+    std::string out;
+    ASSERT_EQ(tarvo("--station 555 --power 0 --refine-h0 --json", &out), 0) << out;
+    for (const char* k : {"\"diagnostics\":{\"n\":7,\"sigma_lnq\":", "\"h0_interval_m\":[",
+                          "\"sign_test\":{\"positive\":", "\"runs_test\":{\"runs\":",
+                          "\"mean_deviation_pct\":", "\"median_abs_deviation_pct\":", "\"within_5pct\":1,",
+                          "\"within_10pct\":1,", "\"warnings\":["})
+        EXPECT_NE(out.find(k), std::string::npos) << k << "\n" << out;
+    // The data follow Q = 5·(h − 0.3)^1.4 exactly: the grid finds h0 and
+    // the refinement keeps it.
+    EXPECT_NE(out.find("\"h0\":0.3,"), std::string::npos) << out;
+
+    // Three gaugings: the statistics are undefined, and the warning says why.
+    ASSERT_EQ(tarvo("--station 555 --power 0 --stage-to 100 --json", &out), 0) << out;
+    EXPECT_NE(out.find("\"diagnostics\":{\"n\":3,\"sigma_lnq\":null,\"h0_interval_m\":null,"), std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\"warnings\":[\"poucos_pontos\"]"), std::string::npos) << out;
+    ASSERT_EQ(tarvo("--station 555 --power 0 --stage-to 100", &out), 0) << out;
+    EXPECT_NE(out.find("  Atenção: menos de 4 pontos no ajuste"), std::string::npos) << out;
+    EXPECT_NE(out.find("s(ln Q) = indefinido"), std::string::npos) << out;
+
+    // A polynomial: n, the deviation figures and warnings, no power-law tests.
+    ASSERT_EQ(tarvo("--station 555 --poly 2 --json", &out), 0) << out;
+    EXPECT_NE(out.find("\"diagnostics\":{\"n\":7,\"mean_deviation_pct\":"), std::string::npos) << out;
+    EXPECT_EQ(out.find("sign_test"), std::string::npos) << out;
+    EXPECT_NE(out.find("\"center\":195,\"scale\":135,\"centred_coefficients\":["), std::string::npos) << out;
+
+    EXPECT_EQ(tarvo("--station 555 --poly 2 --refine-h0", &out), 2) << out;
+}

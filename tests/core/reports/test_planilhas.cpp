@@ -49,6 +49,13 @@ void expectSameCells(const test::XlsCells& got, const test::XlsCells& want) {
                           << std::get<2>(k) << ": unexpected " << v;
 }
 
+// The sheet "Diagnóstico" is checked on its own (FolhaDiagnostico below):
+// the workbook tests take its cells as written.
+void aceitarDiagnostico(const test::XlsCells& got, test::XlsCells& want) {
+    for (auto& [k, v] : got)
+        if (std::get<0>(k) == "Diagnóstico") want[k] = v;
+}
+
 db::Medida medida(double numero, std::optional<Date> data, double cota, double vazao,
                   std::optional<double> area, std::optional<double> vel, double forcado = 0) {
     db::Medida m;
@@ -217,7 +224,7 @@ TEST(PlanilhaDadosEstacao, ThreeSheetsWithSegmentsAndDeviationBlocks) {
     salvarDadosEstacao(dir / "dados.xls", d);
 
     test::XlsCells want;
-    expectSheets(want, {"Dados gerais", "Medidas", "Curvas"});
+    expectSheets(want, {"Dados gerais", "Medidas", "Curvas", "Diagnóstico"});
     auto geral = [&](int r, const char* label, std::string v1, std::string v2 = {}) {
         want[{"Dados gerais", r, 0}] = textCell(label);
         want[{"Dados gerais", r, 1}] = textCell(v1);
@@ -264,6 +271,7 @@ TEST(PlanilhaDadosEstacao, ThreeSheetsWithSegmentsAndDeviationBlocks) {
     want[{"Curvas", 3, 9}] = textCell("0.00");
 
     const test::XlsCells got = readBack(dir / "dados.xls", 80);
+    aceitarDiagnostico(got, want);
     expectSameCells(got, want);
     // Spot checks of the arithmetic behind the deviation texts.
     EXPECT_EQ(got.at({"Curvas", 11, 5}), textCell("140.00"));
@@ -280,7 +288,7 @@ TEST(PlanilhaDadosEstacao, WithoutCurvesOrStationSummary) {
     DadosPlanilhaEstacao d; // no river or no measurement: no summary row
     salvarDadosEstacao(dir / "vazio.xls", d);
     test::XlsCells want;
-    expectSheets(want, {"Dados gerais", "Medidas", "Curvas"});
+    expectSheets(want, {"Dados gerais", "Medidas", "Curvas", "Diagnóstico"});
     const std::pair<int, const char*> labels[] = {
         {1, "Código"}, {2, "Estacao"}, {3, "Rio"}, {5, "Total de medicoes"},
         {6, "Amplitude das cotas"}, {7, "Amplitude das vazoes"}, {8, "Periodo"}};
@@ -288,7 +296,11 @@ TEST(PlanilhaDadosEstacao, WithoutCurvesOrStationSummary) {
     const char* mt[] = {"Numero", "Data", "Cota", "Vazao", "Area", "Velocidade"};
     for (int c = 0; c < 6; ++c) want[{"Medidas", 1, c}] = textCell(mt[c]);
     want[{"Curvas", 1, 0}] = textCell("Sem curvas tracadas");
-    expectSameCells(readBack(dir / "vazio.xls", 80), want);
+    want[{"Diagnóstico", 2, 0}] = textCell("Sem curvas tracadas");
+    const test::XlsCells got = readBack(dir / "vazio.xls", 80);
+    for (auto& [k, v] : got)
+        if (std::get<0>(k) == "Diagnóstico" && std::get<1>(k) == 1) want[k] = v;  // titles
+    expectSameCells(got, want);
 }
 
 // Nine segments would put the ninth segment row on the deviation titles of
@@ -370,3 +382,80 @@ TEST(PlanilhaExtrapolacao, ManningWithItsKAndLogarithmicWithout) {
         expectSameCells(readBack(dir / "extrap.xls", 80), want);
     }
 }
+
+// The sheet "Diagnóstico" in both formats the writer supports: titles, a
+// power-law row with an open end of the h0 interval and figures that cannot
+// be computed, a polynomial row without the power-law cells, accented warnings.
+class FolhaDiagnostico : public ::testing::TestWithParam<XlsFormat> {};
+
+TEST_P(FolhaDiagnostico, TitulosValoresEAvisos) {
+    SKIP_WITHOUT_XLRD();
+    test::TempDir dir;
+    TrechoPlanilha p;
+    p.Algoritmo = 1;
+    auto& d = p.Diagnostico;
+    d.Algoritmo = 1;
+    d.N = 9;
+    d.SigmaLnQ = 0.0537;
+    d.H0Otimo = 0.2228;
+    d.IntervaloH0Definido = true;
+    d.H0Superior = 0.2612;  // no lower end: open
+    d.Sinais = {5, 4, 1.0};
+    d.Sequencias.Sequencias = 3;  // no z, no p
+    d.DesvioMedio = 0.0966;
+    d.DesvioAbsMediano = 3.43;
+    d.Dentro5 = 0.75;
+    d.Dentro10 = 1.0;
+    d.Avisos = {{fitting::aviso::kVazaoNulaFora, "medições com vazão nula fora do ajuste: 3"},
+                {fitting::aviso::kCorrelacaoBaixa, "a correlação R = 0.9000 é menor que 0,95"}};
+    TrechoPlanilha q;
+    q.Algoritmo = 2;
+    q.Grau = 3;
+    q.Diagnostico.Algoritmo = 2;
+    q.Diagnostico.N = 4;  // no deviation figures
+    TXLSWrite x(GetParam());
+    x.setFileName(dir / "d.xls");
+    x.open("Diagnóstico");
+    folhaDiagnostico(x, {p, q});
+    x.close();
+
+    const auto got = readBack(dir / "d.xls", GetParam() == XlsFormat::Excel5 ? 50 : 80);
+    test::XlsCells want;
+    expectSheets(want, {"Diagnóstico"});
+    const char* titulos[] = {"Trecho", "Algoritmo", "n", "s (ln Q)", "h0 otimo (m)",
+                             "h0 95% inferior (m)", "h0 95% superior (m)", "Sinais +", "Sinais -",
+                             "p (sinais)", "Sequencias", "z (sequencias)", "p (sequencias)",
+                             "Desvio medio (%)", "Mediana |desvio| (%)", "Dentro de 5% (%)",
+                             "Dentro de 10% (%)", "Avisos"};
+    for (int c = 0; c < 18; ++c) want[{"Diagnóstico", 1, c}] = textCell(titulos[c]);
+    auto w = [&](int r, int c, const std::string& v) { want[{"Diagnóstico", r, c}] = v; };
+    w(2, 0, numberCell(1));
+    w(2, 1, textCell("Potencial"));
+    w(2, 2, numberCell(9));
+    w(2, 3, numberCell(0.0537));
+    w(2, 4, numberCell(0.2228));
+    w(2, 5, textCell("aberto"));
+    w(2, 6, numberCell(0.2612));
+    w(2, 7, numberCell(5));
+    w(2, 8, numberCell(4));
+    w(2, 9, numberCell(1));
+    w(2, 10, numberCell(3));
+    w(2, 11, textCell("indefinido"));
+    w(2, 12, textCell("indefinido"));
+    w(2, 13, numberCell(0.0966));
+    w(2, 14, numberCell(3.43));
+    w(2, 15, numberCell(75));
+    w(2, 16, numberCell(100));
+    w(2, 17, textCell("medições com vazão nula fora do ajuste: 3; a correlação R = 0.9000 é menor que 0,95"));
+    w(3, 0, numberCell(2));
+    w(3, 1, textCell("Polinomial grau 3"));
+    w(3, 2, numberCell(4));
+    for (int c = 13; c <= 16; ++c) w(3, c, textCell("indefinido"));
+    expectSameCells(got, want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formatos, FolhaDiagnostico,
+                         ::testing::Values(XlsFormat::Excel5, XlsFormat::Excel97),
+                         [](const ::testing::TestParamInfo<XlsFormat>& i) {
+                             return i.param == XlsFormat::Excel5 ? "Excel5" : "Excel97";
+                         });
