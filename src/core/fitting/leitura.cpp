@@ -23,10 +23,14 @@ int autorizar(void* dados, int acao, const char* a1, const char* a2, const char*
     case SQLITE_SELECT:
         return SQLITE_OK;
     case SQLITE_FUNCTION:
-        if (a2 && equalsNoCase(a2, "load_extension")) {
-            if (recusa->motivo.empty()) recusa->motivo = "a função load_extension não é permitida";
-            return SQLITE_DENY;
-        }
+        // printf() and format() build a string of any width in one call,
+        // which no time limit can interrupt.
+        for (const char* proibida : {"load_extension", "printf", "format"})
+            if (a2 && equalsNoCase(a2, proibida)) {
+                if (recusa->motivo.empty())
+                    recusa->motivo = std::string("a função ") + proibida + " não é permitida";
+                return SQLITE_DENY;
+            }
         return SQLITE_OK;
     case SQLITE_READ:
         if (a1 && equalsNoCase(a1, "medida")) return SQLITE_OK;

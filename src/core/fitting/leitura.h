@@ -11,7 +11,7 @@
 namespace tarvo::fitting {
 
 // Prepares one SELECT that may read only table medida (and call SQL
-// functions). Raises a tarvo::Error with a Portuguese message when the text
+// functions but load_extension, printf and format). Raises a tarvo::Error with a Portuguese message when the text
 // holds a second statement, would write or read anything else, or does not
 // compile.
 db::Statement PrepararLeitura(db::Database& db, const std::string& sql);
