@@ -335,7 +335,7 @@ ArquivoCurvas lerCurvas(const Leitor& f) {
             if (refinar != 0 && refinar != 1) f.falha(s, "REFINARH0", "o valor deve ser 0 ou 1.");
             c.RefinarH0 = refinar == 1;
         } else if (c.Algoritmo == fitting::AlgPolinomial) {
-            if (c.Grau > fitting::kMaxGrauPolinomio || c.Grau < 1)
+            if (c.Grau > fitting::kMaxGrauPolinomio || (c.Grau < 1 && c.Grau != kGrauSemCurva))
                 f.falha(s, "GRAU", "o grau do polinômio deve estar entre 1 e 8.");
             for (int j = 0; j <= c.Grau; ++j) c.ParmPoli.push_back(f.numero(s, "PARMPOLI" + std::to_string(j)));
             if (f.ini().hasKey(s, "POLIESCALA")) {

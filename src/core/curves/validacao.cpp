@@ -35,7 +35,7 @@ std::optional<ProblemaValor> ValidarCurvaArquivo(const CurvaArquivo& c) {
         return problema("ALGORITMO", "o algoritmo deve ser 1 (potencial) ou 2 (polinomial), não " +
                                          std::to_string(c.Algoritmo) + ".");
     if (c.Algoritmo == fitting::AlgPolinomial) {
-        if (c.Grau < 1 || c.Grau > fitting::kMaxGrauPolinomio)
+        if ((c.Grau < 1 && c.Grau != kGrauSemCurva) || c.Grau > fitting::kMaxGrauPolinomio)
             return problema("GRAU", "o grau do polinômio deve estar entre 1 e 8.");
         for (size_t j = 0; j < c.ParmPoli.size(); ++j)
             if (!std::isfinite(c.ParmPoli[j]) || std::fabs(c.ParmPoli[j]) > kMaxCoeficiente) {

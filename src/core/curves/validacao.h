@@ -11,6 +11,9 @@
 namespace tarvo::curves {
 
 inline constexpr int kMaxTrechosArquivo = 100;
+// The degree stored for a polynomial segment whose fit failed: it loads
+// without a curve. Any other degree below 1 (a constant) is refused.
+inline constexpr int kGrauSemCurva = -1;
 
 struct ProblemaValor {
     std::string chave;     // the key at fault ("ALGORITMO", "M", ...)
@@ -20,7 +23,8 @@ struct ProblemaValor {
 // NTRECHOS: from 0 to kMaxTrechosArquivo.
 std::optional<ProblemaValor> ValidarNumeroTrechos(long long n);
 
-// One segment as read: ALGORITMO 1 or 2; a polynomial of degree 1 to 8 with
+// One segment as read: ALGORITMO 1 or 2; a polynomial of degree 1 to 8 (or
+// kGrauSemCurva) with
 // coefficients of a sane size; a power law with finite h0 (|h0| up to 10 km),
 // K > 0, M in (0, 20] and a finite R; ESPESSURA from 1 to 20. The checks run
 // in the order of the keys in the file.

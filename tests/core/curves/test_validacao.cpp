@@ -58,7 +58,7 @@ TEST(ValoresDoArquivoDeCurvas, ValoresQueNenhumAjusteDaSaoRecusadosComChaveELinh
     const Caso casos[] = {
         {{{"CURVAS/NTRECHOS", "101"}}, "seção CURVAS, chave NTRECHOS (linha 5)"},
         {{{"CURVA_2/GRAU", "0"}}, "seção CURVA_2, chave GRAU"},
-        {{{"CURVA_2/GRAU", "-1"}}, "seção CURVA_2, chave GRAU"},
+        {{{"CURVA_2/GRAU", "-2"}}, "seção CURVA_2, chave GRAU"},
         {{{"CURVA_2/GRAU", "9"}}, "seção CURVA_2, chave GRAU"},
         {{{"CURVA_1/ALGORITMO", "99"}}, "seção CURVA_1, chave ALGORITMO (linha 10)"},
         {{{"CURVA_1/ALGORITMO", "0"}}, "seção CURVA_1, chave ALGORITMO"},
