@@ -50,6 +50,13 @@ struct Registrar {
     }
 };
 
+// A numeric option checked before use: a finite number (no "inf", no "nan")
+// within [minimo, maximo], or a usage error naming the option and the range.
+double numeroOpcao(const std::string& texto, const std::string& opcao, double minimo = -1e9,
+                   double maximo = 1e9);
+// The same for a whole number (it fits the int of the core's counters).
+int inteiroOpcao(const std::string& texto, const std::string& opcao, int minimo, int maximo);
+
 // Writes text to standard output as it stands.
 void out(const std::string& text);
 

@@ -8,6 +8,7 @@
 #include "curves/curvefile.h"
 #include "db/datamodule.h"
 #include "extrapolation/extrapolacoes.h"
+#include "curves/validacao.h"
 #include "fitting/analise.h"
 #include "reports/exportacoes.h"
 
@@ -63,14 +64,14 @@ int exportExtrapolation(const std::vector<std::string>& args) {
     ArgList a(args, {"--data", "--curves", "--segment", "--method", "--to", "--k"}, {});
     const std::string& arquivo = a.at(0, "o arquivo de saída");
     const auto trecho = parseInteger(a.required("--segment"));
-    if (!trecho) throw UsageError("número de trecho inválido: " + a.required("--segment"));
-    const auto alvo = parseNumber(a.required("--to"));
-    if (!alvo) throw UsageError("cota inválida para --to: " + a.required("--to"));
+    if (!trecho || *trecho < 1 || *trecho > curves::kMaxTrechosArquivo)
+        throw UsageError("número de trecho inválido: " + a.required("--segment") + " (de 1 a " +
+                         std::to_string(curves::kMaxTrechosArquivo) + ")");
+    const std::optional<double> alvo = numeroOpcao(a.required("--to"), "--to");
     const std::string metodo = a.required("--method");
     std::optional<double> k;
     if (metodo == "manning") {
-        k = parseNumber(a.required("--k"));
-        if (!k) throw UsageError("valor inválido para --k: " + *a.option("--k"));
+        k = numeroOpcao(a.required("--k"), "--k");
     } else if (metodo != "log" && metodo != "stevens") {
         throw UsageError("método desconhecido: " + metodo + " (log, stevens ou manning)");
     } else if (a.option("--k")) {

@@ -13,17 +13,13 @@
 #include "db/datamodule.h"
 #include "extrapolation/extrapolacoes.h"
 #include "extrapolation/geometria.h"
+#include "curves/validacao.h"
 #include "fitting/analise.h"
 
 namespace tarvo::cli {
 namespace {
 
-double numero(const std::string& texto, const char* opcao) {
-    auto v = parseNumber(texto);
-    if (!v || !std::isfinite(*v))
-        throw UsageError(std::string("valor inválido para ") + opcao + ": " + texto);
-    return *v;
-}
+double numero(const std::string& texto, const char* opcao) { return numeroOpcao(texto, opcao); }
 
 db::Estacao estacaoPorCodigo(db::TDM& dm, const std::string& texto) {
     auto codigo = parseInteger(texto);
@@ -81,10 +77,7 @@ void carregarCurvas(fitting::Analise& analise, const std::string& arquivo) {
 // table as it found it.
 void removerPontosObrigatorios(fitting::Analise& analise) {
     if (analise.IdEstacao() == 0) return;
-    auto st = analise.dm().db().prepare(
-        "DELETE FROM Medida WHERE Estacao = :est AND Ponto_obrigatorio <> 0");
-    st.bind(":est", analise.IdEstacao());
-    st.run();
+    fitting::Analise::RemoverObrigatorios(analise.dm(), analise.IdEstacao());
 }
 
 const char* nomeMetodo(int metodo) {
@@ -157,8 +150,11 @@ int cmdExtrapolate(const std::vector<std::string>& args) {
     if (metodo != "log" && metodo != "stevens" && metodo != "manning")
         throw UsageError("método desconhecido: " + metodo + " (log, stevens ou manning)");
     const std::string textoTrecho = a.required("--segment");
-    const auto segmento = parseInteger(textoTrecho);
-    if (!segmento || *segmento < 1) throw UsageError("número de trecho inválido: " + textoTrecho);
+    const auto lido = parseInteger(textoTrecho);
+    if (!lido || *lido < 1 || *lido > curves::kMaxTrechosArquivo)
+        throw UsageError("número de trecho inválido: " + textoTrecho + " (de 1 a " +
+                         std::to_string(curves::kMaxTrechosArquivo) + ")");
+    const int segmento = static_cast<int>(*lido);
     const double alvo = numero(a.required("--to"), "--to");
     std::optional<double> k;
     if (auto tk = a.option("--k")) k = numero(*tk, "--k");
@@ -182,7 +178,7 @@ int cmdExtrapolate(const std::vector<std::string>& args) {
     } limpeza{analise};
 
     carregarCurvas(analise, arquivo);
-    const int s = static_cast<int>(*segmento);
+    const int s = segmento;
     const uint32_t cor = 0; // the command line draws nothing
     int q = 0;
     std::optional<extrapolation::KManningMedicoes> kMedicao;

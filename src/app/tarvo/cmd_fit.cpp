@@ -19,11 +19,7 @@ namespace {
 
 using fitting::Analise;
 
-double numero(const std::string& texto, const char* opcao) {
-    auto v = parseNumber(texto);
-    if (!v) throw UsageError(std::string("valor inválido para ") + opcao + ": " + texto);
-    return *v;
-}
+double numero(const std::string& texto, const char* opcao) { return numeroOpcao(texto, opcao); }
 
 std::string data(const std::string& texto, const char* opcao) {
     auto d = Date::fromDisplay(texto);
@@ -62,9 +58,7 @@ struct LimpezaObrigatorios {
     ~LimpezaObrigatorios() {
         if (est == 0) return;
         try {
-            auto st = dm.db().prepare("delete from medida where estacao = :est and ponto_obrigatorio <> 0");
-            st.bind(":est", est);
-            st.run();
+            Analise::RemoverObrigatorios(dm, est);
         } catch (...) {
         }
     }
@@ -303,7 +297,7 @@ int cmdFit(const std::vector<std::string>& args) {
         auto h0 = parseInteger(*potencia);
         if (!h0) throw UsageError("h0 inicial inválido (centímetros inteiros): " + *potencia);
         pedido.Algoritmo = fitting::AlgPotencial;
-        pedido.Parm = static_cast<int>(*h0);
+        pedido.Parm = inteiroOpcao(*potencia, "--power", -1000000, 1000000);
         pedido.RefinarH0 = a.flag("--refine-h0");
     } else {
         if (a.flag("--refine-h0")) throw UsageError("--refine-h0 só se usa com --power");
@@ -344,7 +338,7 @@ int cmdFit(const std::vector<std::string>& args) {
         auto peso = parseInteger(p[2]);
         if (!peso) throw UsageError("peso inválido: " + p[2]);
         fitting::PontoObrigatorio po{numero(p[0], "--mandatory"), numero(p[1], "--mandatory"),
-                                     static_cast<int>(*peso)};
+                                     inteiroOpcao(p[2], "o peso de --mandatory", -1000000, 1000000)};
         const std::string problema = fitting::ValidarPontoObrigatorio(po);
         if (!problema.empty()) throw Error(problema, "");
         pedido.PontosObrigatorios.push_back(po);
@@ -364,6 +358,10 @@ int cmdFit(const std::vector<std::string>& args) {
     pedido.Espessura = 2;
 
     LimpezaObrigatorios limpeza{dm, estacao->IdEstacao};
+    // The mandatory-point rows are written inside one transaction that is
+    // never committed: whether the command ends or is killed, they go.
+    std::optional<db::Transaction> temporaria;
+    if (!obrigatorios.empty()) temporaria.emplace(dm.db());
     analise.RefazerConsulta = true;
     analise.IniciarAnalise(estacao->IdEstacao);
     if (!criterios.empty()) {

@@ -1,8 +1,10 @@
 // tarvo: the command-line face of Curva Tarvo, for headless and batch work.
+#include <cmath>
 #include <iostream>
 
 #include "cli.h"
 #include "common/error.h"
+#include "common/numtext.h"
 #include "db/sqlite.h"
 
 namespace tarvo::cli {
@@ -46,6 +48,25 @@ std::string ArgList::required(const std::string& name) const {
 const std::string& ArgList::at(size_t i, const char* what) const {
     if (i >= positional_.size()) throw UsageError(std::string("falta ") + what);
     return positional_[i];
+}
+
+double numeroOpcao(const std::string& texto, const std::string& opcao, double minimo, double maximo) {
+    auto v = parseNumber(texto);
+    if (!v || !std::isfinite(*v))
+        throw UsageError("valor inválido para " + opcao + ": " + texto);
+    if (*v < minimo || *v > maximo)
+        throw UsageError("valor fora dos limites para " + opcao + ": " + texto + " (de " +
+                         shortest(minimo) + " a " + shortest(maximo) + ")");
+    return *v;
+}
+
+int inteiroOpcao(const std::string& texto, const std::string& opcao, int minimo, int maximo) {
+    auto v = parseInteger(texto);
+    if (!v) throw UsageError("valor inválido para " + opcao + " (um número inteiro): " + texto);
+    if (*v < minimo || *v > maximo)
+        throw UsageError("valor fora dos limites para " + opcao + ": " + texto + " (de " +
+                         std::to_string(minimo) + " a " + std::to_string(maximo) + ")");
+    return static_cast<int>(*v);
 }
 
 void out(const std::string& text) { std::cout << text; }
@@ -95,6 +116,11 @@ int main(int argc, char** argv) {
             return 2;
         } catch (const tarvo::Error& e) {
             std::cerr << e.what() << "\n";
+            return 1;
+        } catch (const tarvo::db::SqlError& e) {
+            // Every command writes in one transaction: a failure changed nothing.
+            std::cerr << tarvo::db::MensagemErroSql(e, "Erro no comando \"tarvo " + name + "\"", true)
+                      << "\n";
             return 1;
         } catch (const std::exception& e) {
             std::cerr << "Erro: " << e.what() << "\n";

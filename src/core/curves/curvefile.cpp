@@ -1,16 +1,22 @@
 #include "curves/curvefile.h"
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 
+#include <sqlite3.h>
+
 #include "common/error.h"
+#include "common/gravacao.h"
 #include "common/inifile.h"
 #include "common/numtext.h"
 #include "fitting/formato.h"
+#include "curves/validacao.h"
 #include "fitting/leitura.h"
 
 namespace tarvo::curves {
@@ -224,26 +230,7 @@ std::string TextoArquivoCurvas(const Analise& a, char sep) {
 }
 
 void SalvarCurvas(Analise& a, const std::filesystem::path& arquivo, char sep) {
-    const std::string texto = TextoArquivoCurvas(a, sep);
-    auto tmp = arquivo;
-    tmp += ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
-        if (!out) throw Error("Não foi possível gravar o arquivo \"" + arquivo.string() + "\".");
-        out.write(texto.data(), static_cast<std::streamsize>(texto.size()));
-        out.close();
-        if (!out) {
-            std::error_code ec;
-            std::filesystem::remove(tmp, ec);
-            throw Error("Não foi possível gravar o arquivo \"" + arquivo.string() + "\".");
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, arquivo, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        throw Error("Não foi possível gravar o arquivo \"" + arquivo.string() + "\".");
-    }
+    GravarArquivo(arquivo, TextoArquivoCurvas(a, sep));
     a.MarcarComoSalva();
 }
 
@@ -261,6 +248,8 @@ public:
         texto_ = ss.str();
         ini_ = IniFile::parse(texto_);
     }
+    Leitor(std::string texto, const std::filesystem::path& nome)
+        : arquivo_(nome), texto_(std::move(texto)), ini_(IniFile::parse(texto_)) {}
 
     const IniFile& ini() const { return ini_; }
 
@@ -307,11 +296,9 @@ private:
         int n = 0, linhaSecao = 0;
         bool dentro = false;
         size_t pos = 0;
-        while (pos <= texto_.size()) {
-            size_t fim = texto_.find('\n', pos);
-            if (fim == std::string::npos) fim = texto_.size();
-            std::string_view l = trim(std::string_view(texto_).substr(pos, fim - pos));
-            pos = fim + 1;
+        std::string_view bruta;
+        while (nextLine(texto_, pos, bruta)) {
+            std::string_view l = trim(bruta);
             ++n;
             if (!l.empty() && l.front() == '[') {
                 const size_t f = l.find(']');
@@ -345,7 +332,7 @@ ArquivoCurvas ler(const Leitor& f) {
         while (total < 10 && f.ini().hasSection("CURVA_" + std::to_string(total + 1))) ++total;
     } else {
         total = f.inteiro("CURVAS", "NTRECHOS", nullptr);
-        if (total < 0) f.falha("CURVAS", "NTRECHOS", "o número de trechos não pode ser negativo.");
+        if (auto p = ValidarNumeroTrechos(total)) f.falha("CURVAS", p->chave, p->problema);
     }
     for (int n = 1; n <= total; ++n) {
         const std::string s = "CURVA_" + std::to_string(n);
@@ -372,7 +359,7 @@ ArquivoCurvas ler(const Leitor& f) {
             if (refinar != 0 && refinar != 1) f.falha(s, "REFINARH0", "o valor deve ser 0 ou 1.");
             c.RefinarH0 = refinar == 1;
         } else if (c.Algoritmo == fitting::AlgPolinomial) {
-            if (c.Grau > fitting::kMaxGrauPolinomio || c.Grau < -1)
+            if (c.Grau > fitting::kMaxGrauPolinomio || (c.Grau < 1 && c.Grau != kGrauSemCurva))
                 f.falha(s, "GRAU", "o grau do polinômio deve estar entre 1 e 8.");
             for (int j = 0; j <= c.Grau; ++j) c.ParmPoli.push_back(f.numero(s, "PARMPOLI" + std::to_string(j)));
             if (f.ini().hasKey(s, "POLIESCALA")) {
@@ -382,9 +369,8 @@ ArquivoCurvas ler(const Leitor& f) {
                 for (int j = 0; j <= c.Grau; ++j)
                     c.PoliCentrado.push_back(f.numero(s, "POLICENTRADO" + std::to_string(j)));
             }
-        } else {
-            f.falha(s, "ALGORITMO", "o algoritmo deve ser 1 (potencial) ou 2 (polinomial).");
         }
+        if (auto p = ValidarCurvaArquivo(c)) f.falha(s, p->chave, p->problema);
         out.Curvas.push_back(std::move(c));
     }
 
@@ -430,7 +416,8 @@ struct LinhasDoTrecho {
     double CotaMin = 0;
 };
 
-LinhasDoTrecho linhasDoTrecho(db::TDM& dm, int64_t est, const std::string& sql) {
+LinhasDoTrecho linhasDoTrecho(db::TDM& dm, int64_t est, const std::string& sql,
+                              const std::function<std::string(const db::SqlError&)>& estouro) {
     std::string interna = "select * from medida where (estacao = :est)\r\n";
     if (!std::string_view(trim(sql)).empty())
         interna += "and (" + translateDateLiterals(fitting::ComoTexto({sql})) + ")\r\n";
@@ -444,15 +431,25 @@ LinhasDoTrecho linhasDoTrecho(db::TDM& dm, int64_t est, const std::string& sql) 
             l.CotaMin = st.isNull(1) ? 0 : st.getDouble(1);
         }
     } catch (const db::SqlError& e) {
-        throw Error(std::string("Condição de seleção inválida: ") + e.what() + ".", "Erro");
+        const std::string m = estouro(e);
+        if (!m.empty()) throw Error(m, "Erro");
+        throw Error("Condição de seleção inválida: " + db::TextoErroSql(e) + ".", "Erro");
     }
     return l;
 }
+
+// Time the conditions of one file may take together when they are checked.
+constexpr std::chrono::milliseconds kTempoCondicoes{5000};
 
 } // namespace
 
 ArquivoCurvas LerArquivoCurvas(const std::filesystem::path& arquivo) {
     Leitor f(arquivo);
+    return ler(f);
+}
+
+ArquivoCurvas LerTextoCurvas(std::string texto, const std::filesystem::path& nome) {
+    Leitor f(std::move(texto), nome);
     return ler(f);
 }
 
@@ -462,36 +459,58 @@ PlanoCarga PlanejarCarga(db::TDM& dm, const std::filesystem::path& arquivo) {
     p.Arquivo = arquivo;
     p.Conteudo = ler(f);
     const ArquivoCurvas& c = p.Conteudo;
+    // One read transaction: the conditions are checked over one state of the
+    // database, without a write lock.
+    db::Transaction leitura(dm.db(), db::Transaction::Kind::Read);
 
     // The station whose code, as the station list shows it, is the file's.
     for (const auto& e : dm.qu_estacao1())
         if (std::to_string(e.Codigo) == c.Codigo) p.IdEstacao = e.IdEstacao;
     if (p.IdEstacao == 0) throw Error(msg::kEstacaoInexistente, msg::kCaptionErro);
 
+    // Every condition must be a read-only selection that runs within the
+    // budget before anything changes; a power-law h0 must lie below the
+    // lowest stage its segment will hold, or the curve would not be defined.
+    fitting::Orcamento orcamento(dm.db(), kTempoCondicoes);
     for (size_t n = 0; n < c.Curvas.size(); ++n) {
         const CurvaArquivo& t = c.Curvas[n];
         const std::string s = "CURVA_" + std::to_string(n + 1);
+        const auto estouro = [&](const db::SqlError& e) -> std::string {
+            if (orcamento.Esgotado() || (e.code() & 0xff) == SQLITE_INTERRUPT)
+                return "A condição do trecho " + std::to_string(n + 1) +
+                       " demorou demais e foi interrompida. Nada foi alterado.";
+            if ((e.code() & 0xff) == SQLITE_NOMEM || (e.code() & 0xff) == SQLITE_TOOBIG)
+                return "A condição do trecho " + std::to_string(n + 1) +
+                       " usou memória demais e foi interrompida. Nada foi alterado.";
+            return {};
+        };
         LinhasDoTrecho l;
         try {
             // the text exactly as the load runs it, then its rows
             (void)fitting::PrepararLeitura(
                 dm.db(), "select * from medida where (estacao = :est) and (" + translateDateLiterals(t.Sql) +
                              "\r\n)");
-            l = linhasDoTrecho(dm, p.IdEstacao, t.Sql);
+            l = linhasDoTrecho(dm, p.IdEstacao, t.Sql, estouro);
         } catch (const Error& e) {
             f.falha(s, "SQL", e.what());
+        } catch (const db::SqlError& e) {
+            const std::string m = estouro(e);
+            f.falha(s, "SQL", m.empty() ? "Condição de seleção inválida: " + db::TextoErroSql(e) + "." : m);
         }
         if (l.Total < 2) continue;  // no curve is drawn for it
         if (t.Algoritmo == fitting::AlgPotencial && !(t.H0 < l.CotaMin / 100.0))
             f.falha(s, "H0", "h0 = " + shortest(t.H0) + " m não fica abaixo da menor cota do trecho (" +
                                  shortest(l.CotaMin) + " cm): a curva não estaria definida.");
     }
+    leitura.commit();
     return p;
 }
 
 int AplicarCarga(Analise& a, const PlanoCarga& plano) {
     const ArquivoCurvas& f = plano.Conteudo;
     const int64_t id = plano.IdEstacao;
+    // The segments are rebuilt in one read transaction, without a write lock.
+    db::Transaction leitura(a.dm().db(), db::Transaction::Kind::Read);
     a.CriteriosExclusao.clear();
     a.RefazerConsulta = true;
     a.IniciarAnalise(id);
@@ -506,10 +525,16 @@ int AplicarCarga(Analise& a, const PlanoCarga& plano) {
         TTrecho& t = a.Trecho(k);
         t.RefinarH0 = c.RefinarH0;
         try {
-            if (!(t.Pontos.empty() && c.Algoritmo == fitting::AlgPotencial))
+            // A polynomial with fewer points than coefficients keeps the
+            // stored ones without a refit, which would fail.
+            const bool poucosPontos = c.Algoritmo == fitting::AlgPolinomial &&
+                                      t.Pontos.size() < static_cast<size_t>(c.Grau) + 1;
+            if (poucosPontos) {
+            } else if (!(t.Pontos.empty() && c.Algoritmo == fitting::AlgPotencial)) {
                 a.AjustarTrecho(k);
-            else if (a.Avisar)
+            } else if (a.Avisar) {
                 a.Avisar(fitting::msg::kParametrosIndefinidos, fitting::msg::kCaptionAtencao);
+            }
         } catch (const fitting::PolinomioSingular&) {
             // the stored coefficients below define the curve
         } catch (const Error& e) {
@@ -544,12 +569,18 @@ int AplicarCarga(Analise& a, const PlanoCarga& plano) {
         a.ExtrapolacaoFeita = std::any_of(a.Extrapolacoes.begin(), a.Extrapolacoes.end(),
                                           [](const fitting::tExtrapolacao& e) { return e.Definida; });
     }
+    leitura.commit();
     a.MarcarComoSalva();
     return feitos;
 }
 
 int CarregarCurvas(Analise& a, const std::filesystem::path& arquivo) {
-    return AplicarCarga(a, PlanejarCarga(a.dm(), arquivo));
+    // One read transaction: the conditions are checked and the segments
+    // rebuilt over the same state of the database.
+    db::Transaction leitura(a.dm().db(), db::Transaction::Kind::Read);
+    const int feitos = AplicarCarga(a, PlanejarCarga(a.dm(), arquivo));
+    leitura.commit();
+    return feitos;
 }
 
 } // namespace tarvo::curves

@@ -97,13 +97,16 @@ void SalvarCurvas(fitting::Analise& a, const std::filesystem::path& arquivo, cha
 // Reads and checks a whole curve file (keys, numbers, colours, segment and
 // extrapolation kinds) without the database. Raises a tarvo::Error naming the
 // file, section, key and line of the first problem; kSemCodigo when
-// ESTACAO/CODIGO is missing. A missing NTRECHOS loads the CURVA_n sections
-// present from 1 on, at most 10.
+// ESTACAO/CODIGO is missing. Values are checked as curves/validacao.h says. A
+// missing NTRECHOS loads the CURVA_n sections present from 1 on, at most 10.
 ArquivoCurvas LerArquivoCurvas(const std::filesystem::path& arquivo);
+// The same over a text already read; `nome` names it in the messages.
+ArquivoCurvas LerTextoCurvas(std::string texto, const std::filesystem::path& nome);
 
 // Reads the file and checks it against the database without changing
 // anything: the station exists (kEstacaoInexistente), every segment condition
-// is one read-only selection of table medida and runs, and every power-law h0
+// is one read-only selection of table medida and runs within the time and
+// memory budget (5 s for all conditions together), and every power-law h0
 // lies below the lowest stage its segment will hold. The first problem is
 // raised as a tarvo::Error.
 PlanoCarga PlanejarCarga(db::TDM& dm, const std::filesystem::path& arquivo);
@@ -121,6 +124,9 @@ int CarregarCurvas(fitting::Analise& a, const std::filesystem::path& arquivo);
 inline std::optional<double> LerNumero(const std::string& texto, char) { return LerNumero(texto); }
 inline ArquivoCurvas LerArquivoCurvas(const std::filesystem::path& arquivo, char) {
     return LerArquivoCurvas(arquivo);
+}
+inline ArquivoCurvas LerTextoCurvas(std::string texto, const std::filesystem::path& nome, char) {
+    return LerTextoCurvas(std::move(texto), nome);
 }
 inline int CarregarCurvas(fitting::Analise& a, const std::filesystem::path& arquivo, char) {
     return CarregarCurvas(a, arquivo);

@@ -95,7 +95,8 @@ void TDM::open(const std::filesystem::path& dataDir) {
         }
         updateSchema(d);
     } catch (const SqlError& e) {
-        throw Error("Não foi possível abrir o banco de dados \"" + file.string() + "\": " + e.what());
+        throw Error("Não foi possível abrir o banco de dados \"" + file.string() + "\": " + TextoErroSql(e) +
+                    ".");
     }
     db_ = std::move(d);
     dir_ = dataDir;

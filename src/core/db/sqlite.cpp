@@ -8,13 +8,48 @@
 namespace tarvo::db {
 
 namespace {
+std::string fileOf(sqlite3* db) {
+    const char* f = db ? sqlite3_db_filename(db, "main") : nullptr;
+    return f ? f : "";
+}
+
 [[noreturn]] void fail(sqlite3* db, int rc) {
     std::string msg = db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
-    throw SqlError(db ? sqlite3_extended_errcode(db) : rc, msg);
+    throw SqlError(db ? sqlite3_extended_errcode(db) : rc, msg, fileOf(db));
 }
 } // namespace
 
 bool SqlError::isConstraint() const { return (code_ & 0xff) == SQLITE_CONSTRAINT; }
+
+std::string TextoErroSql(const SqlError& e) {
+    switch (e.code() & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return "o arquivo está em uso por outro programa (bloqueado por mais de " +
+               std::to_string(kEsperaBloqueioMs / 1000) + " segundos)";
+    case SQLITE_FULL: return "o disco está cheio";
+    case SQLITE_IOERR: return "erro de leitura ou gravação no disco";
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB: return "o arquivo está danificado ou não é um banco de dados do Curva Tarvo";
+    case SQLITE_TOOBIG: return "um texto ou valor é grande demais";
+    case SQLITE_READONLY: return "o arquivo não pode ser gravado (somente leitura)";
+    case SQLITE_CONSTRAINT: return "um registro viola uma restrição do banco de dados";
+    case SQLITE_CANTOPEN: return "não foi possível abrir o arquivo";
+    case SQLITE_PERM:
+    case SQLITE_AUTH: return "permissão negada";
+    case SQLITE_NOMEM: return "falta memória";
+    case SQLITE_INTERRUPT: return "a operação foi interrompida";
+    default: return std::string("erro do banco de dados (") + e.what() + ")";
+    }
+}
+
+std::string MensagemErroSql(const SqlError& e, const std::string& operacao, bool nadaAlterado) {
+    std::string m = operacao;
+    if (!e.file().empty()) m += ", arquivo \"" + e.file() + "\"";
+    m += ": " + TextoErroSql(e) + ".";
+    if (nadaAlterado) m += " Nenhum dado foi alterado.";
+    return m;
+}
 
 Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
     if (!db) throw SqlError(SQLITE_MISUSE, "banco de dados não está aberto");
@@ -115,10 +150,10 @@ Database Database::open(const std::string& path, bool create) {
     if (rc != SQLITE_OK) {
         std::string msg = d.db_ ? sqlite3_errmsg(d.db_) : sqlite3_errstr(rc);
         d.close();
-        throw SqlError(rc, msg);
+        throw SqlError(rc, msg, path);
     }
     sqlite3_extended_result_codes(d.db_, 1);
-    sqlite3_busy_timeout(d.db_, 2000);
+    sqlite3_busy_timeout(d.db_, kEsperaBloqueioMs);
     return d;
 }
 
@@ -136,24 +171,30 @@ void Database::exec(std::string_view sql) {
     if (rc != SQLITE_OK) {
         std::string msg = err ? err : sqlite3_errstr(rc);
         sqlite3_free(err);
-        throw SqlError(sqlite3_extended_errcode(db_), msg);
+        throw SqlError(sqlite3_extended_errcode(db_), msg, fileOf(db_));
     }
 }
 
 int64_t Database::lastInsertId() const { return sqlite3_last_insert_rowid(db_); }
 int Database::changes() const { return sqlite3_changes(db_); }
 
-Transaction::Transaction(Database& db) : db_(db) { db_.exec("BEGIN IMMEDIATE"); }
+Transaction::Transaction(Database& db, Kind kind) : db_(db) {
+    nested_ = sqlite3_get_autocommit(db_.handle()) == 0;
+    if (nested_)
+        db_.exec("SAVEPOINT tarvo_aninhada");
+    else
+        db_.exec(kind == Kind::Write ? "BEGIN IMMEDIATE" : "BEGIN DEFERRED");
+}
 Transaction::~Transaction() {
     if (!done_) {
         try {
-            db_.exec("ROLLBACK");
+            db_.exec(nested_ ? "ROLLBACK TO tarvo_aninhada; RELEASE tarvo_aninhada" : "ROLLBACK");
         } catch (...) {
         }
     }
 }
 void Transaction::commit() {
-    db_.exec("COMMIT");
+    db_.exec(nested_ ? "RELEASE tarvo_aninhada" : "COMMIT");
     done_ = true;
 }
 

@@ -12,16 +12,32 @@ struct sqlite3_stmt;
 
 namespace tarvo::db {
 
-// Raised when SQLite reports a failure; `code` is the extended result code.
+// Raised when SQLite reports a failure; `code` is the extended result code,
+// `file` the database file when known. what() is SQLite's own (English) text:
+// what the user sees comes from TextoErroSql / MensagemErroSql.
 class SqlError : public std::runtime_error {
 public:
-    SqlError(int code, const std::string& message) : std::runtime_error(message), code_(code) {}
+    SqlError(int code, const std::string& message, std::string file = {})
+        : std::runtime_error(message), code_(code), file_(std::move(file)) {}
     int code() const { return code_; }
+    const std::string& file() const { return file_; }
     bool isConstraint() const;
 
 private:
     int code_;
+    std::string file_;
 };
+
+// The cause of a failure in Portuguese, from its code ("o arquivo está em uso
+// por outro programa", "o disco está cheio", ...); SQLite's text in
+// parentheses only for the codes without a translation.
+std::string TextoErroSql(const SqlError& e);
+// A whole message: the operation, the file, the cause, and (when the
+// operation ran in one transaction) that nothing was changed.
+std::string MensagemErroSql(const SqlError& e, const std::string& operacao, bool nadaAlterado);
+
+// How long a connection waits for another one's lock before giving up.
+inline constexpr int kEsperaBloqueioMs = 30000;
 
 class Statement {
 public:
@@ -96,10 +112,16 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-// Commits on commit(); rolls back when destroyed uncommitted.
+// Commits on commit(); rolls back when destroyed uncommitted. A write
+// transaction takes the write lock at once (BEGIN IMMEDIATE); a read one
+// (BEGIN DEFERRED, only reads inside) sees one consistent state of the file
+// and never blocks a writer from starting. Inside another transaction it is
+// a savepoint of that one: its commit keeps its changes for the outer one to
+// commit or roll back.
 class Transaction {
 public:
-    explicit Transaction(Database& db);
+    enum class Kind { Write, Read };
+    explicit Transaction(Database& db, Kind kind = Kind::Write);
     ~Transaction();
     void commit();
     Transaction(const Transaction&) = delete;
@@ -108,6 +130,7 @@ public:
 private:
     Database& db_;
     bool done_ = false;
+    bool nested_ = false;  // inside another transaction: a savepoint of it
 };
 
 } // namespace tarvo::db

@@ -27,7 +27,7 @@ std::vector<db::Medida> lerLinhas(db::Statement& st) {
     try {
         while (st.step()) out.push_back(db::readMedida(st));
     } catch (const db::SqlError& e) {
-        throw Error(std::string("Erro ao ler as medições do trecho: ") + e.what(), "Erro");
+        throw Error("Erro ao ler as medições do trecho: " + db::TextoErroSql(e) + ".", "Erro");
     }
     return out;
 }
@@ -81,11 +81,16 @@ void Analise::IniciarAnalise(int64_t idEstacao) {
     MarcarComoSalva();  // nothing left to lose
 }
 
-void Analise::removerObrigatorios(int64_t estacao) {
-    auto del = dm_.db().prepare(std::string("delete from medida where estacao = ") +
-                                std::to_string(estacao) + kCrLf + " and ponto_obrigatorio <> 0");
+void Analise::RemoverObrigatorios(db::TDM& dm, int64_t estacao) {
+    auto ha = dm.db().prepare("select exists (select 1 from medida where estacao = :est and ponto_obrigatorio <> 0)");
+    ha.bind(":est", estacao);
+    if (!ha.step() || ha.getInt(0) == 0) return;
+    auto del = dm.db().prepare(std::string("delete from medida where estacao = ") +
+                               std::to_string(estacao) + kCrLf + " and ponto_obrigatorio <> 0");
     del.run();
 }
+
+void Analise::removerObrigatorios(int64_t estacao) { RemoverObrigatorios(dm_, estacao); }
 
 void Analise::EncerrarAnalise() {
     if (idEstacao_ != 0) removerObrigatorios(idEstacao_);

@@ -88,6 +88,9 @@ public:
     // Ends the analysis: drops the segments, the exclusion criteria and the
     // station's mandatory-point rows.
     void EncerrarAnalise();
+    // Removes a station's mandatory-point rows. When it has none nothing is
+    // written, so an analysis that only reads takes no write lock.
+    static void RemoverObrigatorios(db::TDM& dm, int64_t estacao);
 
     db::TDM& dm() { return dm_; }
     int64_t IdEstacao() const { return idEstacao_; }

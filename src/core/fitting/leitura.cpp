@@ -23,10 +23,14 @@ int autorizar(void* dados, int acao, const char* a1, const char* a2, const char*
     case SQLITE_SELECT:
         return SQLITE_OK;
     case SQLITE_FUNCTION:
-        if (a2 && equalsNoCase(a2, "load_extension")) {
-            if (recusa->motivo.empty()) recusa->motivo = "a função load_extension não é permitida";
-            return SQLITE_DENY;
-        }
+        // printf() and format() build a string of any width in one call,
+        // which no time limit can interrupt.
+        for (const char* proibida : {"load_extension", "printf", "format"})
+            if (a2 && equalsNoCase(a2, proibida)) {
+                if (recusa->motivo.empty())
+                    recusa->motivo = std::string("a função ") + proibida + " não é permitida";
+                return SQLITE_DENY;
+            }
         return SQLITE_OK;
     case SQLITE_READ:
         if (a1 && equalsNoCase(a1, "medida")) return SQLITE_OK;
@@ -138,6 +142,26 @@ db::Statement PrepararLeitura(db::Database& db, const std::string& sql) {
     } catch (const db::SqlError& e) {
         throw Error(std::string("Condição de seleção inválida: ") + e.what() + ".", "Erro");
     }
+}
+
+Orcamento::Orcamento(db::Database& db, std::chrono::milliseconds limite, int64_t maxBytes)
+    : db_(db), prazo_(std::chrono::steady_clock::now() + limite) {
+    limiteAnterior_ = sqlite3_hard_heap_limit64(-1);
+    const int64_t teto = sqlite3_memory_used() + maxBytes;
+    if (limiteAnterior_ <= 0 || teto < limiteAnterior_) sqlite3_hard_heap_limit64(teto);
+    sqlite3_progress_handler(db_.handle(), 1000, &Orcamento::verificar, this);
+}
+
+Orcamento::~Orcamento() {
+    sqlite3_progress_handler(db_.handle(), 0, nullptr, nullptr);
+    sqlite3_hard_heap_limit64(limiteAnterior_);
+}
+
+int Orcamento::verificar(void* self) {
+    auto* o = static_cast<Orcamento*>(self);
+    if (std::chrono::steady_clock::now() < o->prazo_) return 0;
+    o->esgotado_ = true;
+    return 1;
 }
 
 } // namespace tarvo::fitting

@@ -108,10 +108,12 @@ void conclui(ImportResult& r, long inseridos) {
 
 // The database refused a row (disk full, a locked file...): the transaction
 // rolls back as the exception leaves, and the message says where it stopped.
+// A refusal by a constraint or trigger keeps the schema's own words.
 [[noreturn]] void recusada(const std::string& arquivo, const char* unidade, long onde,
                            const db::SqlError& e) {
     throw Error(localizacao(arquivo, unidade, onde, "") +
-                ": o banco de dados recusou a gravação (" + e.what() + ")." + kNadaAlterado);
+                ": o banco de dados recusou a gravação (" +
+                (e.isConstraint() ? std::string(e.what()) : db::TextoErroSql(e)) + ")." + kNadaAlterado);
 }
 
 struct LinhaMedida {
@@ -146,7 +148,8 @@ std::vector<LinhaMedida> linhasDoPlano(const PlanoImportacao& p, const std::vect
     return r;
 }
 
-// Deletes the station's measurements and inserts the new ones, in one transaction.
+// Deletes the station's measurements and inserts the new ones, in one
+// transaction (a savepoint of the import's, which commits it).
 long gravaMedidas(db::TDM& dm, int64_t est, const std::vector<LinhaMedida>& linhas,
                   const std::string& arquivo, Progresso& prog) {
     auto& d = dm.db();
@@ -195,12 +198,15 @@ ImportResult ImportaDadosCOP(db::TDM& dm, const std::string& arquivo, const Impo
                                    m.vazao, m.area, m.velocidade});
     r.plano = montaPlano(lidas);
     if (!confirmaPlano(hooks, r)) return r;
+    // A station created for the file is written in the import's transaction.
+    db::Transaction t(dm.db());
     if (!estacaoDaImportacao(dm, a.codigo, false, kDescricaoNovaEstacao + std::to_string(a.codigo),
                              kCaptionNovaEstacao, hooks, r))
         return r;
     auto linhas = linhasDoPlano(r.plano, a.medicoes, "linha", &MedicaoCOP::linha);
     Progresso prog(hooks, a.tamanho);
     conclui(r, gravaMedidas(dm, r.idEstacao, linhas, arquivo, prog));
+    t.commit();
     return r;
 }
 
@@ -214,6 +220,8 @@ ImportResult ImportaDadosRSM(db::TDM& dm, const std::string& arquivo, const Impo
                                    g.cota, g.vazao, g.area, g.velocidade});
     r.plano = montaPlano(lidas);
     if (!confirmaPlano(hooks, r)) return r;
+    // A station created for the file is written in the import's transaction.
+    db::Transaction t(dm.db());
     if (!estacaoDaImportacao(dm, a.codigo, false,
                              db::cutText(kDescricaoNovaEstacao + a.codigoTexto, 23),
                              kCaptionNovaEstacaoRSM, hooks, r))
@@ -221,20 +229,22 @@ ImportResult ImportaDadosRSM(db::TDM& dm, const std::string& arquivo, const Impo
     auto linhas = linhasDoPlano(r.plano, a.registros, "registro", &RegistroRSM::registro);
     Progresso prog(hooks, a.tamanho);
     conclui(r, gravaMedidas(dm, r.idEstacao, linhas, arquivo, prog));
+    t.commit();
     return r;
 }
 
 ImportResult ImportaDadosSEC(db::TDM& dm, const std::string& arquivo, const ImportHooks& hooks) {
     ArquivoSEC a = leArquivo(arquivo, lerSEC);
     ImportResult r = resultado(a.codigo);
+    // A station created for the file is written in the import's transaction.
+    auto& d = dm.db();
+    db::Transaction t(d);
     if (!estacaoDaImportacao(dm, a.codigo, a.codigo == 0,
                              kDescricaoNovaEstacao + std::to_string(a.codigo),
                              kCaptionNovaEstacao, hooks, r))
         return r;
     const int64_t id = r.idEstacao;
     Progresso prog(hooks, a.tamanho);
-    auto& d = dm.db();
-    db::Transaction t(d);
     d.prepare("DELETE FROM Ponto WHERE Estacao = :est").bind(":est", id).run();
     auto ins = d.prepare("INSERT INTO Ponto (Estacao, X, Y, Perfil) VALUES (?, ?, ?, NULL)");
     // stored in distance order (a survey written out of order included);

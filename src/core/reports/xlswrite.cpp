@@ -8,7 +8,10 @@
 #include <random>
 #include <system_error>
 
+#include <unistd.h>
+
 #include "common/error.h"
+#include "common/gravacao.h"
 
 namespace tarvo::reports {
 
@@ -486,26 +489,12 @@ void TXLSWrite::open(const std::string& firstSheet) {
     textIndex_.clear();
     checkSheetName(firstSheet);
 
-    // Temporary file beside the target, created exclusively so that nothing
-    // else is overwritten; the rename at close is then within one folder.
-    std::random_device rd;
-    std::mt19937_64 rng((static_cast<uint64_t>(rd()) << 32) ^ rd());
+    // The file is written whole at close (common/gravacao.h); a folder that
+    // cannot take it is refused here, before any sheet is filled.
     const std::filesystem::path dir = file_.has_parent_path() ? file_.parent_path() : ".";
-    for (int attempt = 0;; ++attempt) {
-        char suffix[32];
-        std::snprintf(suffix, sizeof suffix, ".%08llx.tmp",
-                      static_cast<unsigned long long>(rng() & 0xFFFFFFFFull));
-        std::filesystem::path candidate = dir / ("." + file_.filename().string() + suffix);
-        std::FILE* f = std::fopen(candidate.string().c_str(), "wbx");
-        if (f) {
-            std::fclose(f);
-            temp_ = candidate;
-            break;
-        }
-        if (errno != EEXIST || attempt > 20)
-            throw Error("Não foi possível criar o arquivo \"" + file_.string() + "\": " +
-                        std::generic_category().message(errno) + ".");
-    }
+    if (::access(dir.c_str(), W_OK | X_OK) != 0)
+        throw Error("Não foi possível criar o arquivo \"" + file_.string() + "\": " +
+                    std::generic_category().message(errno) + ".");
     sheets_.push_back(Sheet{firstSheet, {}});
     open_ = true;
 }
@@ -708,21 +697,12 @@ std::string TXLSWrite::biff8() const {
 void TXLSWrite::close() {
     if (!open_) throw Error("A planilha não está aberta.");
     const std::string data = bytes();
-    const std::string target = file_.string();
-    auto fail = [&](const std::string& why) {
+    try {
+        GravarArquivo(file_, data);
+    } catch (const Error&) {
         abandon();
-        throw Error("Não foi possível gravar o arquivo \"" + target + "\": " + why + ".");
-    };
-    std::FILE* f = std::fopen(temp_.string().c_str(), "wb");
-    if (!f) fail(std::generic_category().message(errno));
-    const size_t written = std::fwrite(data.data(), 1, data.size(), f);
-    const int err = written == data.size() ? 0 : errno;
-    if (std::fclose(f) != 0 || written != data.size())
-        fail(std::generic_category().message(err ? err : errno));
-    std::error_code ec;
-    std::filesystem::rename(temp_, file_, ec);
-    if (ec) fail(ec.message());
-    temp_.clear();
+        throw;
+    }
     open_ = false;
     sheets_.clear();
     texts_.clear();
@@ -730,11 +710,6 @@ void TXLSWrite::close() {
 }
 
 void TXLSWrite::abandon() {
-    if (!temp_.empty()) {
-        std::error_code ec;
-        std::filesystem::remove(temp_, ec);
-        temp_.clear();
-    }
     open_ = false;
     sheets_.clear();
     texts_.clear();

@@ -5,11 +5,10 @@
 //
 // Use: setFileName, open (first sheet), writeNumber / writeText at zero-based
 // (column, row), nextSheet for each further named sheet, close. Cells are kept
-// in memory and the file is written at close: first to a temporary file beside
-// the target, then renamed over it, so a failed export never leaves a
-// half-written file in place of an older one. A writer destroyed before close
-// (an exception on the way) removes its temporary file and leaves the target
-// as it was.
+// in memory and the file is written whole at close (common/gravacao.h), so a
+// failed or killed export never leaves a half-written file in place of an
+// older one, nor a temporary file behind. A writer destroyed before close (an
+// exception on the way) leaves the target as it was.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -51,9 +50,8 @@ public:
     void setFileName(const std::filesystem::path& p);
     const std::filesystem::path& fileName() const { return file_; }
 
-    // Starts a workbook whose first sheet has the given name. Creates the
-    // temporary file at once, so an unwritable folder is reported before any
-    // work is done.
+    // Starts a workbook whose first sheet has the given name. An unwritable
+    // folder is reported here, before any work is done.
     void open(const std::string& firstSheet = "Sheet1");
     bool isOpen() const { return open_; }
 
@@ -70,7 +68,7 @@ public:
 
     // Writes the file and puts it in place of the target.
     void close();
-    // Drops the workbook and its temporary file; the target is not touched.
+    // Drops the workbook; the target is not touched.
     void abandon();
 
     // The bytes of the compound file close() would write (for checks).
@@ -94,7 +92,6 @@ private:
 
     XlsFormat format_;
     std::filesystem::path file_;
-    std::filesystem::path temp_;
     bool open_ = false;
     std::vector<Sheet> sheets_;
     // Distinct texts, already in the format's encoding: code page 1252 bytes for

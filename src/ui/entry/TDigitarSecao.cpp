@@ -104,7 +104,7 @@ TDigitarSecao::TDigitarSecao(QWidget* parent) : QDialog(parent) {
     connect(DBGrid1, &QTableWidget::cellDoubleClicked, this,
             [this] { comando(this, [this] { DBGrid1DblClick(); }); });
     connect(DesenhoSecao, &Grafico::mouseMoveInChart, this,
-            [this](double, double y) { mostrarGeometria(y); });
+            [this](double, double y) { comando(this, [this, y] { mostrarGeometria(y); }); });
     atualizarComandos();
     resize(760, 480);
 }
@@ -386,9 +386,11 @@ void conectarSecao(TTelaMedicao* tela) {
     // points typed while a station is analysed count at once for its
     // extrapolations (Stevens and Manning need a section)
     QObject::connect(editor, &TDigitarSecao::pontosAlterados, tela, [tela](int64_t est) {
-        if (!tela->analiseAberta() || tela->analise().IdEstacao() != est) return;
-        tela->analise().PontosSecao = app().dm.qu_ponto1(est);
-        tela->atualizarComandos();
+        comando(tela, [tela, est] {
+            if (!tela->analiseAberta() || tela->analise().IdEstacao() != est) return;
+            tela->analise().PontosSecao = app().dm.qu_ponto1(est);
+            tela->atualizarComandos();
+        });
     });
 
     // "Mostrar seção" of the criteria dialog: the profile of the analysed station

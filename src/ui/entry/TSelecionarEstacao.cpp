@@ -14,6 +14,7 @@
 #include "ui/shell/AppContext.h"
 #include "ui/shell/Colunas.h"
 #include "ui/shell/Espera.h"
+#include "ui/shell/Messages.h"
 
 namespace tarvo::ui {
 
@@ -81,11 +82,13 @@ TSelecionarEstacao::TSelecionarEstacao(QWidget* parent) : QDialog(parent) {
     bo_Ok->hide();
     lay->addWidget(bo_Ok, 0, Qt::AlignRight);
     connect(lstEstacao, &QTreeWidget::itemClicked, this,
-            [this](QTreeWidgetItem* it, int) { lstEstacaoClick(it); });
+            [this](QTreeWidgetItem* it, int) { comando(this, [this, it] { lstEstacaoClick(it); }); });
     connect(lstEstacao, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* it, int) {
-        if (!apenasSeleciona && it) emit estacaoDuploClique(it->text(cId).toLongLong());
+        comando(this, [this, it] {
+            if (!apenasSeleciona && it) emit estacaoDuploClique(it->text(cId).toLongLong());
+        });
     });
-    connect(bo_Ok, &QPushButton::clicked, this, &TSelecionarEstacao::bo_OkClick);
+    connect(bo_Ok, &QPushButton::clicked, this, [this] { comando(this, [this] { bo_OkClick(); }); });
     FormShow();
 }
 
@@ -201,7 +204,7 @@ bool TSelecionarEstacao::escolher(QWidget* parent) {
     picker.layout()->setContentsMargins(8, 8, 8, 8);
     picker.apenasSeleciona = true;
     connect(picker.lstEstacao, &QTreeWidget::itemDoubleClicked, &picker,
-            &TSelecionarEstacao::bo_OkClick);
+            [p = &picker] { comando(p, [p] { p->bo_OkClick(); }); });
     picker.colunasBanco();
     picker.reabrir();
     picker.confirmado = false;

@@ -52,7 +52,7 @@ TDigitarKManning::TDigitarKManning(QWidget* parent) : QDialog(parent) {
     grafico->setFont(f);
     lay->addWidget(grafico);
     setFixedSize(428, 302);
-    connect(bu_confirma, &QPushButton::clicked, this, [this] { bu_confirmaClick(); });
+    connect(bu_confirma, &QPushButton::clicked, this, [this] { comando(this, [this] { bu_confirmaClick(); }); });
 }
 
 void TDigitarKManning::FormShow() {

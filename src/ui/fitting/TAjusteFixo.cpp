@@ -88,8 +88,8 @@ TAjusteFixo::TAjusteFixo(fitting::Analise& a, QWidget* parent) : QDialog(parent)
         return TfrmDigitarNumero::pedir(pai, QStringLiteral("h0 (m)"), 2, v);
     };
     connect(lstParametros, &QTreeWidget::itemDoubleClicked, this,
-            [this](QTreeWidgetItem* it) { lstParametrosDblClick(it); });
-    connect(bo_Ok, &QPushButton::clicked, this, [this] { bo_OkClick(); });
+            [this](QTreeWidgetItem* it) { comando(this, [this, it] { lstParametrosDblClick(it); }); });
+    connect(bo_Ok, &QPushButton::clicked, this, [this] { comando(this, [this] { bo_OkClick(); }); });
     connect(bo_Cancela, &QPushButton::clicked, this, [this] {
         confirmado = false;
         reject();
@@ -170,7 +170,7 @@ TDigitarParametrosCurva::TDigitarParametrosCurva(QWidget* parent) : QDialog(pare
     std::tie(bo_Ok, bo_Cancela) =
         botoesOkCancela(this, lay, QStringLiteral("     &Ok"), QStringLiteral("     &Cancela"));
     escolherCor = escolhaCorPadrao();
-    connect(bo_Ok, &QPushButton::clicked, this, [this] { bo_OkClick(); });
+    connect(bo_Ok, &QPushButton::clicked, this, [this] { comando(this, [this] { bo_OkClick(); }); });
     connect(bo_Cancela, &QPushButton::clicked, this, [this] {
         confirmado = false;
         reject();

@@ -114,15 +114,15 @@ TCriterioExclusao::TCriterioExclusao(std::vector<fitting::CriterioExclusao>& cri
     connect(cbDefineCriterio, &QComboBox::currentIndexChanged, this,
             &TCriterioExclusao::cbDefineCriterioChange);
     connect(Button1, &QPushButton::clicked, this, [this] { comando(this, [this] { Button1Click(); }); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
-    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
+    connect(Button2, &QPushButton::clicked, this, [this] { comando(this, [this] { Button2Click(); }); });
+    connect(Button3, &QPushButton::clicked, this, [this] { comando(this, [this] { Button3Click(); }); });
     connect(bo_Fechar, &QPushButton::clicked, this, &QDialog::accept);
     // sorting by a column header reorders the rows, each with its own type
     grCriterio->horizontalHeader()->setSectionsClickable(true);
     connect(grCriterio->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int col) {
         if (criterios_.size() < 2) return;
         grCriterio->sortItems(col);
-        lerGrade();
+        comando(this, [this] { lerGrade(); });
     });
     resize(480, 360);
     FormShow();

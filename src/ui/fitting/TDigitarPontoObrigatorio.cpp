@@ -56,7 +56,7 @@ TDigitarPontoObrigatorio::TDigitarPontoObrigatorio(QWidget* parent) : QDialog(pa
     row->addWidget(ok);
     row->addWidget(cancela);
     form->addRow(row);
-    connect(ok, &QPushButton::clicked, this, &TDigitarPontoObrigatorio::bo_OkClick);
+    connect(ok, &QPushButton::clicked, this, [this] { comando(this, [this] { bo_OkClick(); }); });
     connect(cancela, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -51,7 +51,7 @@ TfrmDadosDefaultCurva::TfrmDadosDefaultCurva(QWidget* parent) : QDialog(parent) 
     bo_Ok->setDefault(true);
     form->addRow(bo_Ok);
     connect(cboAlgoritmo, &QComboBox::currentIndexChanged, this, [this] { atualizarRotulo(); });
-    connect(bo_Ok, &QPushButton::clicked, this, &TfrmDadosDefaultCurva::bo_OkClick);
+    connect(bo_Ok, &QPushButton::clicked, this, [this] { comando(this, [this] { bo_OkClick(); }); });
 }
 
 void TfrmDadosDefaultCurva::preparar(const db::CurvaDefault& c, bool novo) {
@@ -136,12 +136,12 @@ TfrmDefaultCurvas::TfrmDefaultCurvas(QWidget* parent) : QDialog(parent) {
 
     connect(lstTrechos, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& p) {
         QMenu m(this);
-        m.addAction(QStringLiteral("&Inserir trecho"), this, [this] { Inserirtrecho1Click(); });
-        m.addAction(QStringLiteral("Alterar trecho"), this, [this] { Alterartrecho1Click(); });
-        m.addAction(QStringLiteral("Deletar trecho"), this, [this] { Deletartrecho1Click(); });
+        m.addAction(QStringLiteral("&Inserir trecho"), this, [this] { comando(this, [this] { Inserirtrecho1Click(); }); });
+        m.addAction(QStringLiteral("Alterar trecho"), this, [this] { comando(this, [this] { Alterartrecho1Click(); }); });
+        m.addAction(QStringLiteral("Deletar trecho"), this, [this] { comando(this, [this] { Deletartrecho1Click(); }); });
         m.exec(lstTrechos->viewport()->mapToGlobal(p));
     });
-    connect(lstTrechos, &QTreeWidget::itemDoubleClicked, this, [this] { Alterartrecho1Click(); });
+    connect(lstTrechos, &QTreeWidget::itemDoubleClicked, this, [this] { comando(this, [this] { Alterartrecho1Click(); }); });
 }
 
 void TfrmDefaultCurvas::showEvent(QShowEvent* e) {

@@ -51,7 +51,7 @@ TfrmParmsCurva::TfrmParmsCurva(QWidget* parent) : QDialog(parent) {
     auto menu = new QMenuBar(this);
     auto secao = menu->addAction(QStringLiteral("Mostrar seção"));
     connect(secao, &QAction::triggered, this, [this] {
-        if (mostrarSecao) mostrarSecao();
+        if (mostrarSecao) comando(this, [this] { mostrarSecao(); });
     });
     lay->setMenuBar(menu);
     trvCurva = new ParamTreeView(this);
@@ -68,7 +68,7 @@ TfrmParmsCurva::TfrmParmsCurva(QWidget* parent) : QDialog(parent) {
         botoesOkCancela(this, lay, QStringLiteral("&Ok"), QStringLiteral("&Cancela"));
     resize(460, 420);
 
-    connect(bo_Ok, &QPushButton::clicked, this, &TfrmParmsCurva::bo_OkClick);
+    connect(bo_Ok, &QPushButton::clicked, this, [this] { comando(this, [this] { bo_OkClick(); }); });
     connect(bo_Cancela, &QPushButton::clicked, this, &TfrmParmsCurva::bo_CancelaClick);
     connect(trvCurva, &ParamTreeView::paramClick, this, [this](QTreeWidgetItem* n, const QString& h) {
         comando(this, [&] { trvCurvaParamClick(n, h); });

@@ -59,10 +59,12 @@ ComandoImportacao comandoImportacaoArquivo(QWidget* parent, import::Formato form
 static void conectar(TInicial* w, QAction* acao, import::Formato formato) {
     acao->setEnabled(true);
     QObject::connect(acao, &QAction::triggered, w, [w, formato] {
-        ComandoImportacao cmd = comandoImportacaoArquivo(w, formato);
-        // every import may add a station or change the analysed one
-        cmd.depois = [w] { w->dadosAlterados(); };
-        w->executarImportacao(cmd);
+        comando(w, [w, formato] {
+            ComandoImportacao cmd = comandoImportacaoArquivo(w, formato);
+            // every import may add a station or change the analysed one
+            cmd.depois = [w] { w->dadosAlterados(); };
+            w->executarImportacao(cmd);
+        });
     });
 }
 

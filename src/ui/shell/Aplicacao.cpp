@@ -21,13 +21,18 @@ Aplicacao::Aplicacao(int& argc, char** argv) : QApplication(argc, argv) {
         installTranslator(tradutor);
 }
 
+// Qt's event dispatch is not exception-safe: every command and handler
+// guards itself (comando, Messages.h). An exception that still gets here is
+// a fault of the program; it is logged and the event is dropped.
 bool Aplicacao::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
-        mostrarExcecao(activeWindow(), e);
+        std::fprintf(stderr, "Exceção não tratada por um comando (evento %d): %s\n",
+                     static_cast<int>(event->type()), e.what());
     } catch (...) {
-        mostrarErro(activeWindow(), QStringLiteral("Erro"), QStringLiteral("Erro desconhecido."));
+        std::fprintf(stderr, "Exceção desconhecida não tratada por um comando (evento %d)\n",
+                     static_cast<int>(event->type()));
     }
     return false;
 }

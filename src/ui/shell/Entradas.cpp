@@ -55,7 +55,7 @@ TfrmDigitarData::TfrmDigitarData(QWidget* parent) : QDialog(parent) {
     ok->setObjectName("bo_Ok");
     ok->setDefault(true);
     bb->addButton(QStringLiteral("&Cancela"), QDialogButtonBox::RejectRole);
-    connect(ok, &QPushButton::clicked, this, &TfrmDigitarData::bo_OkClick);
+    connect(ok, &QPushButton::clicked, this, [this] { comando(this, [this] { bo_OkClick(); }); });
     connect(bb, &QDialogButtonBox::rejected, this, &QDialog::reject);
     lay->addRow(bb);
 }
@@ -96,7 +96,7 @@ TfrmDigitarNumero::TfrmDigitarNumero(QWidget* parent) : QDialog(parent) {
     ok->setObjectName("bo_Ok");
     ok->setDefault(true);
     lay->addWidget(ok);
-    connect(ok, &QPushButton::clicked, this, &TfrmDigitarNumero::bo_OkClick);
+    connect(ok, &QPushButton::clicked, this, [this] { comando(this, [this] { bo_OkClick(); }); });
 }
 
 void TfrmDigitarNumero::preparar(const QString& caption, int dec, double v) {

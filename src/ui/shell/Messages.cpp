@@ -4,6 +4,7 @@
 #include <QMessageBox>
 
 #include "common/error.h"
+#include "db/sqlite.h"
 
 namespace tarvo::ui {
 
@@ -30,6 +31,9 @@ void mostrarExcecao(QWidget* parent, const std::exception& e) {
     QApplication::restoreOverrideCursor();
     if (auto te = dynamic_cast<const tarvo::Error*>(&e))
         mostrarErro(parent, QString::fromStdString(te->caption()), QString::fromUtf8(te->what()));
+    else if (auto se = dynamic_cast<const tarvo::db::SqlError*>(&e))
+        mostrarErro(parent, QStringLiteral("Erro"),
+                    QString::fromStdString(tarvo::db::MensagemErroSql(*se, "Erro no banco de dados", false)));
     else
         mostrarErro(parent, QStringLiteral("Erro"), QString::fromUtf8(e.what()));
 }

@@ -139,7 +139,7 @@ TTelaMedicao::TTelaMedicao(QWidget* parent)
         d.exec();
     };
     connect(pagTelaMedicao, &QTabWidget::currentChanged, this,
-            [this](int p) { pagTelaMedicaoChange(p); });
+            [this](int p) { comando(this, [this, p] { pagTelaMedicaoChange(p); }); });
     atualizarComandos();
 }
 

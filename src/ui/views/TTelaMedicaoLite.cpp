@@ -181,7 +181,7 @@ void TTelaMedicaoLite::montarMenus() {
     om_RelacaoVazoes = mnuCurvaTarvo->addAction(QStringLiteral("&Relação de vazões e desvios"));
     om_RelacaoVazoes->setObjectName("om_RelacaoVazoes");
     // the table of discharges needs a fitted segment
-    connect(mnuCurvaTarvo, &QMenu::aboutToShow, this, [this] { atualizarItens(); });
+    connect(mnuCurvaTarvo, &QMenu::aboutToShow, this, [this] { comando(this, [this] { atualizarItens(); }); });
     cmd(om_MostraCurvas, &TTelaMedicaoLite::om_MostraCurvasClick);
     cmd(om_RelacaoVazoes, &TTelaMedicaoLite::om_RelacaoVazoesClick);
 
@@ -203,7 +203,7 @@ void TTelaMedicaoLite::montarMenus() {
     mnuLegenda = legenda->addAction(QStringLiteral("&Mostrar equações de curvas"));
     mnuLegenda->setObjectName("mnuLegenda");
     mnuLegenda->setCheckable(true);
-    connect(mnuLegenda, &QAction::triggered, this, [this] { mnuLegendaClick(); });
+    connect(mnuLegenda, &QAction::triggered, this, [this] { comando(this, [this] { mnuLegendaClick(); }); });
     // the full screen's options, its chart menu reduced to "Pan"
     for (QAction* a : tela->mnuOpcoes->actions()) {
         if (a->menu() && a->menu()->actions().contains(tela->comandos->mnuPan)) {

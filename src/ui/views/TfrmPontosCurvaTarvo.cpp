@@ -50,7 +50,7 @@ TfrmEscolherAlgoritmo::TfrmEscolherAlgoritmo(QWidget* parent) : QDialog(parent) 
     bo_Ok->setObjectName("bo_Ok");
     bo_Ok->setDefault(true);
     lay->addWidget(bo_Ok);
-    connect(bo_Ok, &QPushButton::clicked, this, &TfrmEscolherAlgoritmo::bo_OkClick);
+    connect(bo_Ok, &QPushButton::clicked, this, [this] { comando(this, [this] { bo_OkClick(); }); });
 }
 
 int TfrmEscolherAlgoritmo::algoritmo() const {
@@ -137,12 +137,12 @@ TfrmPontosCurvaTarvo::TfrmPontosCurvaTarvo(TTelaMedicao* tela, std::vector<views
     };
 
     connect(lstPontos, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* it, int col) {
-        if (col == ColNumero) lstPontosChange(it);
+        if (col == ColNumero) comando(this, [this, it] { lstPontosChange(it); });
     });
     // a ticked row double-clicked gets its algorithm and parameter asked again
     connect(lstPontos, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* it, int) {
         editando_ = it;
-        lstPontosClick();
+        comando(this, [this] { lstPontosClick(); });
     });
     connect(Button1, &QPushButton::clicked, this, [this] { comando(this, [this] { Button1Click(); }); });
 }

@@ -245,8 +245,8 @@ TEST_F(ArquivoCurvasTeste, CarregamentoEMensagens) {
     // A segment of one measurement is kept but does not widen the range.
     const std::string um =
         "[ESTACAO]\r\nCODIGO=12345678\r\n[CURVAS]\r\nNTRECHOS=1\r\n[CURVA_1]\r\nSQL=cota = 100\r\n"
-        "ALGORITMO=2\r\nGRAU=0\r\nPARMPOLI0=3\r\nCOR=clRed\r\n";
-    EXPECT_EQ(CarregarCurvas(a, arquivo("h.txt", um)), 1);
+        "ALGORITMO=2\r\nGRAU=1\r\nPARMPOLI0=3\r\nPARMPOLI1=0\r\nCOR=clRed\r\n";
+    EXPECT_EQ(CarregarCurvas(a, arquivo("h.txt", um), '.'), 1);
     EXPECT_EQ(a.Trecho(1).NumPontos(), 1);
     EXPECT_FALSE(a.AjusteFeito);
     EXPECT_EQ(a.CotaMaxAjuste, -10000);

@@ -153,6 +153,9 @@ TEST_F(Comando, ExtrapolacaoRecusas) {
         {"--segment 1 --method manning --to 300", 2, "--k"},
         {"--segment 1 --method cubic --to 300", 2, "cubic"},
         {"--segment 0 --method log --to 300", 2, "trecho"},
+        {"--segment 99999999999 --method log --to 300", 2, "número de trecho inválido: 99999999999"},
+        {"--segment 1 --method log --to inf", 2, "--to"},
+        {"--segment 1 --method manning --to 300 --k nan", 2, "--k"},
     };
     for (auto& c : casos) {
         SCOPED_TRACE(c.args);

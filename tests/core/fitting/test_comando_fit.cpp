@@ -101,6 +101,15 @@ TEST_F(ComandoFit, Recusas) {
     EXPECT_EQ(tarvo("--station 555 --power 0 --exclude depth:1:2", &out), 2);
     EXPECT_EQ(tarvo("--station 555 --power 0 --poly 2", &out), 2);
     EXPECT_EQ(tarvo("--station 999 --power 0", &out), 1);
+    // Numbers that are not finite or do not fit are usage errors naming the
+    // option, never SQL text or a wrapped-around integer.
+    for (const char* opcoes : {"--power 0 --stage-from -inf", "--power 0 --stage-to nan",
+                               "--power 0 --discharge-from 1e300", "--power 99999999999",
+                               "--power 0 --mandatory inf:5:2", "--power 0 --mandatory 100:5:99999999999"}) {
+        EXPECT_EQ(tarvo(std::string("--station 555 ") + opcoes, &out), 2) << opcoes;
+        EXPECT_EQ(out.find("no such column"), std::string::npos) << out;
+        EXPECT_NE(out.find("--"), std::string::npos) << out;
+    }
     EXPECT_EQ(obrigatorios(), 0);
 }
 

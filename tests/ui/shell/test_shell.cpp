@@ -16,6 +16,7 @@
 #include "common/error.h"
 #include "ui/shell/Centralizar.h"
 #include "ui/shell/EscolherDiretorio.h"
+#include "ui/shell/Messages.h"
 #include "ui/shell/TInicial.h"
 
 using namespace tarvo;
@@ -42,7 +43,7 @@ private slots:
     void folderChooserStaysInsideItsRoot();
     void firstRunAsksForTheFolderAndWritesOneSection();
     void cancellingTheFirstRunChooserClosesTheWindow();
-    void anErrorEscapingACommandIsShownAndTheProgramGoesOn();
+    void anErrorOfAGuardedCommandIsShownAndTheProgramGoesOn();
 };
 
 void TestShell::menuTreeHasTheExactCaptions() {
@@ -174,30 +175,26 @@ void TestShell::cancellingTheFirstRunChooserClosesTheWindow() {
     QVERIFY(!app().dm.isOpen());
 }
 
-namespace {
-// A widget whose click handler throws, as a failing command would.
-class Falha : public QWidget {
-protected:
-    void mousePressEvent(QMouseEvent*) override { throw tarvo::Error("Falha de teste", "Erro"); }
-};
-} // namespace
-
-void TestShell::anErrorEscapingACommandIsShownAndTheProgramGoesOn() {
-    Falha f;
-    f.resize(50, 50);
-    f.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&f));
+void TestShell::anErrorOfAGuardedCommandIsShownAndTheProgramGoesOn() {
+    // A command guarded as every menu command and handler is: its error is
+    // shown, from the command, and the window stays.
+    QPushButton b(QStringLiteral("Comando"));
+    QObject::connect(&b, &QPushButton::clicked, &b, [&b] {
+        tarvo::ui::comando(&b, [] { throw tarvo::Error("Falha de teste", "Erro"); });
+    });
+    b.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&b));
     test::Mensagem m;
     test::responderMensagem(&m, QMessageBox::Ok);
     test::guardaModais(8000);
-    QTest::mouseClick(&f, Qt::LeftButton);
+    QTest::mouseClick(&b, Qt::LeftButton);
     QVERIFY(m.vista);
     QCOMPARE(m.text, QString("Falha de teste"));
     QCOMPARE(m.caption, QString("Erro"));
-    QVERIFY(f.isVisible());
+    QVERIFY(b.isVisible());
 }
 
-// The application object catches what escapes a command.
+// The application object: Portuguese Qt dialogs, a last-resort catch that logs.
 int main(int argc, char** argv) {
     tarvo::ui::Aplicacao a(argc, argv);
     TestShell t;

@@ -478,7 +478,7 @@ void conectarComandosHidro(TInicial* w) {
         cmd.caption = QStringLiteral("Resumo de medições (.MDB)");
         cmd.importar = ImportaDadosMDB;
         cmd.depois = [w] { w->dadosAlterados(); };
-        w->executarImportacao(cmd);
+        comando(w, [w, cmd] { w->executarImportacao(cmd); });
     });
     QObject::connect(w->Hidromdb2, &QAction::triggered, w, [w] {
         ComandoImportacao cmd;
@@ -487,7 +487,7 @@ void conectarComandosHidro(TInicial* w) {
         cmd.caption = QStringLiteral("Seção transversal (.MDB)");
         cmd.importar = ImportaDadosSecaoMDB;
         cmd.depois = [w] { w->dadosAlterados(); };
-        w->executarImportacao(cmd);
+        comando(w, [w, cmd] { w->executarImportacao(cmd); });
     });
     QObject::connect(w->TabeladeriosHidro1, &QAction::triggered, w, [w] {
         ComandoImportacao cmd;
@@ -497,7 +497,7 @@ void conectarComandosHidro(TInicial* w) {
             ImportaDadosRio(w, arquivo);
         };
         cmd.depois = [w] { w->dadosAlterados(); }; // river names in the list
-        w->executarImportacao(cmd);
+        comando(w, [w, cmd] { w->executarImportacao(cmd); });
     });
 }
 
