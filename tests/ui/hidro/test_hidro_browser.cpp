@@ -273,7 +273,6 @@ private slots:
     // Whole 8-digit codes and dates in the columns; a 50-character name is cut
     // inside the panel instead of pushing it past the dialog's edge.
     void colunasCabemENomeLongoNoPainel() {
-        if (!test::makeMdb()) QSKIP("make_mdb.py or python3 absent");
         const std::string longo = "ESTACAO FLUVIOMETRICA DA PONTE VELHA DO RIO GRANDE";  // 50
         test::HidroSpec spec;
         spec.rio(9000, "RIO GRANDE");

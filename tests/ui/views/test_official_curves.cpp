@@ -6,6 +6,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QTableWidget>
 #include <QtTest>
 #include <cmath>
@@ -219,8 +220,12 @@ void TestOfficialCurves::linesSurviveAFitAndTheSummaryListsTheCurves() {
     for (const auto& it : modelo().items())
         if (it.layer == 0 && it.kind == views::ItemKind::DrawTo && it.color == t.Cor)
             QCOMPARE(it.penStyle, views::PenStyle::Solid);
-    // the analysis opened again (another station, back) draws them again
+    // the analysis opened again (another station, back) draws them again; the
+    // fitted segment is not kept ("Descartar" to the question before leaving)
+    test::Mensagem pergunta;
+    test::responderMensagem(&pergunta, QMessageBox::Discard);
     abrir(kSemCurvas);
+    QVERIFY(pergunta.vista);
     abrir(kCodigo);
     QCOMPARE(oficiais(modelo()).pecas, 1);
 
