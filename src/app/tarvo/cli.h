@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace tarvo::fitting {
+class Analise;
+}
+
 namespace tarvo::cli {
 
 // Wrong words on the command line: exit code 2.
@@ -56,6 +60,14 @@ double numeroOpcao(const std::string& texto, const std::string& opcao, double mi
                    double maximo = 1e9);
 // The same for a whole number (it fits the int of the core's counters).
 int inteiroOpcao(const std::string& texto, const std::string& opcao, int minimo, int maximo);
+
+// Removes the mandatory-point rows the analysis wrote for its station when the
+// command ends, however it ends, so a command leaves the measurement table as
+// it found it. The station is the analysis's at that moment.
+struct LimpezaObrigatorios {
+    fitting::Analise& analise;
+    ~LimpezaObrigatorios();
+};
 
 // Writes text to standard output as it stands.
 void out(const std::string& text);

@@ -73,13 +73,6 @@ void carregarCurvas(fitting::Analise& analise, const std::string& arquivo) {
     curves::CarregarCurvas(analise, arquivo);
 }
 
-// Removes the mandatory-point rows an analysis wrote, so a command leaves the
-// table as it found it.
-void removerPontosObrigatorios(fitting::Analise& analise) {
-    if (analise.IdEstacao() == 0) return;
-    fitting::Analise::RemoverObrigatorios(analise.dm(), analise.IdEstacao());
-}
-
 const char* nomeMetodo(int metodo) {
     switch (metodo) {
     case fitting::ExtrapLogaritmica: return "log";
@@ -167,15 +160,7 @@ int cmdExtrapolate(const std::vector<std::string>& args) {
     dm.open(a.required("--data"));
     fitting::Analise analise(dm);
     analise.Avisar = [](const std::string& m, const std::string&) { std::cerr << m << "\n"; };
-    struct Limpeza {
-        fitting::Analise& an;
-        ~Limpeza() {
-            try {
-                removerPontosObrigatorios(an);
-            } catch (...) {
-            }
-        }
-    } limpeza{analise};
+    LimpezaObrigatorios limpeza{analise};
 
     carregarCurvas(analise, arquivo);
     const int s = segmento;

@@ -50,20 +50,6 @@ int tipoExclusao(const std::string& nome) {
                      " (date, stage, discharge, area, number, velocity)");
 }
 
-// Removes the mandatory-point rows of the station when the command ends,
-// however it ends.
-struct LimpezaObrigatorios {
-    db::TDM& dm;
-    int64_t est = 0;
-    ~LimpezaObrigatorios() {
-        if (est == 0) return;
-        try {
-            Analise::RemoverObrigatorios(dm, est);
-        } catch (...) {
-        }
-    }
-};
-
 void opcional(JsonWriter& w, const std::optional<double>& v) {
     if (v) w.value(*v); else w.null();
 }
@@ -277,7 +263,7 @@ int cmdFit(const std::vector<std::string>& args) {
         if (a.flag("--refine-h0"))
             throw UsageError("--refine-h0 não se usa com --curves (o arquivo guarda a opção de cada trecho)");
         curves::CarregarCurvas(analise, *arquivo);
-        LimpezaObrigatorios limpeza{dm, analise.IdEstacao()};
+        LimpezaObrigatorios limpeza{analise};
         if (json) escreverJson(analise); else escreverTexto(analise);
         return 0;
     }
@@ -357,7 +343,7 @@ int cmdFit(const std::vector<std::string>& args) {
     if (auto d = dm.curvaDefault(1)) pedido.Cor = static_cast<uint32_t>(d->Cor);
     pedido.Espessura = 2;
 
-    LimpezaObrigatorios limpeza{dm, estacao->IdEstacao};
+    LimpezaObrigatorios limpeza{analise};
     // The mandatory-point rows are written inside one transaction that is
     // never committed: whether the command ends or is killed, they go.
     std::optional<db::Transaction> temporaria;
@@ -405,4 +391,12 @@ Registrar r("fit",
             "  --json               saída em JSON");
 
 } // namespace
+LimpezaObrigatorios::~LimpezaObrigatorios() {
+    if (analise.IdEstacao() == 0) return;
+    try {
+        fitting::Analise::RemoverObrigatorios(analise.dm(), analise.IdEstacao());
+    } catch (...) {
+    }
+}
+
 } // namespace tarvo::cli

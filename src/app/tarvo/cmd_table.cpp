@@ -61,13 +61,6 @@ double numero(const std::string& texto, const char* opcao) {
     return *v;
 }
 
-void removerPontosObrigatorios(fitting::Analise& analise) {
-    if (analise.IdEstacao() == 0) return;
-    auto st = analise.dm().db().prepare("DELETE FROM Medida WHERE Estacao = :est AND Ponto_obrigatorio <> 0");
-    st.bind(":est", analise.IdEstacao());
-    st.run();
-}
-
 void par(JsonWriter& w, const char* k, const std::optional<std::pair<double, double>>& p) {
     if (!p) return;
     w.key(k).beginArray().value(p->first).value(p->second).endArray();
@@ -207,15 +200,7 @@ int cmdTable(const std::vector<std::string>& argsIn) {
     dm.open(a.required("--data"));
     fitting::Analise analise(dm);
     analise.Avisar = [](const std::string& m, const std::string&) { std::cerr << m << "\n"; };
-    struct Limpeza {
-        fitting::Analise& an;
-        ~Limpeza() {
-            try {
-                removerPontosObrigatorios(an);
-            } catch (...) {
-            }
-        }
-    } limpeza{analise};
+    LimpezaObrigatorios limpeza{analise};
     curves::CarregarCurvas(analise, a.required("--curves"), '.');
 
     if (metodo) {

@@ -20,22 +20,6 @@
 namespace tarvo::cli {
 namespace {
 
-// Removes the mandatory-point rows a curve file put in the database when the
-// command ends, however it ends.
-struct LimpezaObrigatorios {
-    db::TDM& dm;
-    int64_t est = 0;
-    ~LimpezaObrigatorios() {
-        if (est == 0) return;
-        try {
-            auto st = dm.db().prepare("delete from medida where estacao = :est and ponto_obrigatorio <> 0");
-            st.bind(":est", est);
-            st.run();
-        } catch (...) {
-        }
-    }
-};
-
 int tamanho(const ArgList& a, const char* opcao, int padrao) {
     const auto v = a.option(opcao);
     if (!v) return padrao;
@@ -62,10 +46,9 @@ int cmdPlot(const std::vector<std::string>& args) {
     dm.open(a.required("--data"));
     fitting::Analise analise(dm);
     analise.Avisar = [](const std::string& m, const std::string&) { std::cerr << m << "\n"; };
-    std::unique_ptr<LimpezaObrigatorios> limpeza;
+    LimpezaObrigatorios limpeza{analise};
     if (curvas) {
         curves::CarregarCurvas(analise, *curvas, '.');
-        limpeza = std::make_unique<LimpezaObrigatorios>(LimpezaObrigatorios{dm, analise.IdEstacao()});
     } else {
         const auto codigo = parseInteger(*estacao);
         if (!codigo) throw UsageError("código de estação inválido: " + *estacao);
