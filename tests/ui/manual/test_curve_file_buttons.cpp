@@ -61,15 +61,7 @@ class TestCurveFileButtons : public QObject {
 private slots:
     void initTestCase() {
         id = test::demoComDoisTrechos(dir);
-        outra = test::novaEstacao(58110099, "OUTRA");
-        db::Medida m;
-        m.Estacao = double(outra);
-        for (int i = 1; i <= 3; ++i) {
-            m.Numero = i;
-            m.Cota = 100.0 * i;
-            m.Vazao = 10.0 * i;
-            app().dm.insertMedida(m);
-        }
+        outra = test::outraEstacaoComTresMedicoes();
         w = TInicial::instance();
         tela = TTelaMedicao::instance();
         TSelecionarEstacao::instance()->reabrir();

@@ -90,15 +90,7 @@ class TestWorkKept : public QObject {
 private slots:
     void initTestCase() {
         id = test::demoComDoisTrechos(dir);
-        outra = test::novaEstacao(58110099, "OUTRA");
-        db::Medida m;
-        m.Estacao = double(outra);
-        for (int i = 1; i <= 3; ++i) {
-            m.Numero = i;
-            m.Cota = 100.0 * i;
-            m.Vazao = 10.0 * i;
-            app().dm.insertMedida(m);
-        }
+        outra = test::outraEstacaoComTresMedicoes();
         app().configFile = arquivo("analyst.INI");
         w = TInicial::instance();
         tela = TTelaMedicao::instance();

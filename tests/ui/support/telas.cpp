@@ -119,6 +119,19 @@ int64_t novaEstacao(int64_t codigo, const std::string& descricao,
     return ui::app().dm.insertEstacao(e);
 }
 
+int64_t outraEstacaoComTresMedicoes() {
+    const int64_t outra = novaEstacao(58110099, "OUTRA");
+    db::Medida m;
+    m.Estacao = double(outra);
+    for (int i = 1; i <= 3; ++i) {
+        m.Numero = i;
+        m.Cota = 100.0 * i;
+        m.Vazao = 10.0 * i;
+        ui::app().dm.insertMedida(m);
+    }
+    return outra;
+}
+
 std::vector<db::Medida> medidasPotencia(int64_t est) {
     std::vector<db::Medida> v;
     for (int i = 0; i < 14; ++i) {

@@ -64,6 +64,9 @@ int64_t demoComDoisTrechos(const TempDir& dir);
 // Stores a station (on a river first stored, when one is given); its id.
 int64_t novaEstacao(int64_t codigo, const std::string& descricao,
                     const std::optional<db::Rio>& rio = std::nullopt);
+// A second station, 58110099 "OUTRA", with three measurements (100, 200 and
+// 300 cm; 10, 20 and 30 m³/s): somewhere to switch to. Its id.
+int64_t outraEstacaoComTresMedicoes();
 
 // Fourteen measurements of the power law Q = 20 (h/100 - 0.3)^1.6 with a
 // small wobble, stages 80 .. 470 cm every 30 cm (numbers 1..14), areas
