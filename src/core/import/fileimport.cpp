@@ -25,7 +25,6 @@ const ComandoImportacao& comando(Formato f) {
 
 namespace {
 
-const char* const kNadaAlterado = "\nA importação foi interrompida; nenhum dado foi alterado.";
 
 // Opens the file and runs a reader on it; a reading fault says that nothing
 // was changed.

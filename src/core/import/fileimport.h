@@ -23,6 +23,8 @@ inline constexpr const char* kTotalInseridos = "Total de registros inseridos: ";
 inline constexpr const char* kDescricaoNovaEstacao = "Estação código ";
 inline constexpr const char* kCaptionNovaEstacao = "Inserir nova estação";
 inline constexpr const char* kCaptionNovaEstacaoRSM = "Inserir resumo de medições";
+// Ends the message of every refused import.
+inline constexpr const char* kNadaAlterado = "\nA importação foi interrompida; nenhum dado foi alterado.";
 
 enum class Formato { COP, SEC, RSM };
 

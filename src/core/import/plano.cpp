@@ -13,7 +13,7 @@ namespace tarvo::import {
 
 std::string textoNumero(const std::optional<double>& n) { return n ? shortest(*n) : std::string(); }
 std::string textoData(const std::optional<Date>& d) { return d ? d->display() : std::string(); }
-std::string textoValor(const std::optional<double>& v) { return v ? shortest(*v) : std::string(); }
+std::string textoValor(const std::optional<double>& v) { return textoNumero(v); }
 
 namespace {
 

@@ -21,6 +21,7 @@
 #include "common/numtext.h"
 #include "reports/tabelas.h"
 #include "ui/curves/ExportarPlanilhas.h"
+#include "ui/entry/EntradaComum.h"
 #include "ui/shell/AppContext.h"
 #include "ui/shell/Messages.h"
 
@@ -28,28 +29,16 @@ namespace tarvo::ui {
 
 namespace {
 
-char separador() {
-    QString p = uiLocale().decimalPoint();
-    return p.isEmpty() ? '.' : p.at(0).toLatin1();
-}
-
 // A stage in the user's form, without thousands separators.
-QString numero(double v) {
-    QLocale l = uiLocale();
-    l.setNumberOptions(QLocale::OmitGroupSeparator);
-    return l.toString(v, 'g', 10);
-}
+QString numero(double v) { return uiLocale().toString(v, 'g', 10); }
 
-// A number typed in the user's form (or with a point); `campo` names the field.
+// A number typed in the user's form (under a comma a point is refused, as in
+// every typed number); `campo` names the field.
 double lerNumero(const QString& texto, const QString& campo) {
-    bool ok = false;
-    double v = uiLocale().toDouble(texto.trimmed(), &ok);
-    if (!ok) {
-        auto p = parseNumber(texto.trimmed().toStdString());
-        if (p) return *p;
-        throw Error(("Valor inválido em \"" + campo + "\": " + texto.trimmed()).toStdString());
-    }
-    return v;
+    if (auto v = parseUiNumber(texto)) return *v;
+    throw Error(mensagemNumeroInvalido(texto.trimmed(), "Valor inválido em \"" + campo + "\": " +
+                                                            texto.trimmed())
+                    .toStdString());
 }
 
 std::optional<double> lerOpcional(QLineEdit* e, const QString& campo) {
@@ -203,7 +192,7 @@ void TPaginaTabela::Atualizar() {
     auto t = curves::CalcularTabela(analise_.Trechos, o);
 
     const auto grade = curves::GradeTabela(t);
-    const char sep = separador();
+    const char sep = separadorDecimal();
     grdTabela->setUpdatesEnabled(false);
     grdTabela->setRowCount(static_cast<int>(grade.size()));
     for (int r = 0; r < grdTabela->rowCount(); ++r) {

@@ -36,7 +36,11 @@ QString mensagemNumeroInvalido(const QString& text, const QString& mensagem) {
 QString numeroTela(const std::string& texto) {
     QString s = qs(texto);
     const char sep = separadorTela();
-    if (sep != '.') s.replace(QLatin1Char('.'), QLatin1Char(sep));
+    if (sep == '.') return s;
+    // only a point between digits is a decimal point: the sentences of a
+    // message keep theirs
+    for (qsizetype i = 1; i + 1 < s.size(); ++i)
+        if (s[i] == QLatin1Char('.') && s[i - 1].isDigit() && s[i + 1].isDigit()) s[i] = QLatin1Char(sep);
     return s;
 }
 

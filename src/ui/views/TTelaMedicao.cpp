@@ -173,6 +173,10 @@ void TTelaMedicao::criarPaginaMedicoes() {
     QFont fc = lblCaption->font();
     fc.setBold(true);
     lblCaption->setFont(fc);
+    // a long name is clipped at the band's edge (whole in the tip) instead of
+    // widening the screen past the window
+    lblCaption->setMinimumWidth(1);
+    lblCaption->setSizePolicy(QSizePolicy::Ignored, lblCaption->sizePolicy().verticalPolicy());
     lb->addSpacing(12);
     lb->addWidget(lblCaption, 1);
     lay->addWidget(barra);
@@ -457,6 +461,7 @@ void TTelaMedicao::atualizarTitulo() {
     }
     setWindowTitle(caption);
     lblCaption->setText(caption);
+    lblCaption->setToolTip(caption);
 }
 
 bool TTelaMedicao::dadosMudaram() {
@@ -615,7 +620,7 @@ void TTelaMedicao::atualizarAvisos() {
     const QIcon icone = style()->standardIcon(QStyle::SP_MessageBoxWarning);
     for (int k = 1; k <= a.NumTrechos(); ++k)
         for (const auto& texto : fitting::TextosAvisos(a.Avisos(k))) {
-            auto it = new QListWidgetItem(icone, QStringLiteral("Trecho %1: ").arg(k) + qs(texto), lstAvisos);
+            auto it = new QListWidgetItem(icone, QStringLiteral("Trecho %1: ").arg(k) + numeroTela(texto), lstAvisos);
             it->setToolTip(it->text());
         }
     lstAvisos->setVisible(lstAvisos->count() > 0);

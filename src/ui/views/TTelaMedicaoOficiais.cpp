@@ -28,9 +28,6 @@ constexpr int kPeriodoDaMedicaoAtual = -2;
 void TTelaMedicao::criarCurvasOficiais(QHBoxLayout* barra, PainelMedicao* painel) {
     chkCurvasOficiais = new QCheckBox(QStringLiteral("Curvas oficiais"), this);
     chkCurvasOficiais->setObjectName("chkCurvasOficiais");
-    chkCurvasOficiais->setToolTip(
-        QStringLiteral("Mostra as curvas-chave oficiais da estação (HidroWeb) como linhas de "
-                       "referência, cinzas e tracejadas"));
     cboPeriodoOficial = new QComboBox(this);
     cboPeriodoOficial->setObjectName("cboPeriodoOficial");
     cboPeriodoOficial->setSizeAdjustPolicy(QComboBox::AdjustToContents);

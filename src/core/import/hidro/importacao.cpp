@@ -4,13 +4,13 @@
 #include <map>
 
 #include "common/error.h"
+#include "import/fileimport.h"
 #include "common/numtext.h"
 
 namespace tarvo::import::hidro {
 
 namespace {
 
-const char* const kNadaAlterado = "\nA importação foi interrompida; nenhum dado foi alterado.";
 
 // Reports progress after each row: position * 100 / count, cut.
 class Progresso {

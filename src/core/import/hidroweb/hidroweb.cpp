@@ -17,7 +17,6 @@ namespace tarvo::import::hidroweb {
 
 namespace {
 
-const char* const kNadaAlterado = "\nA importação foi interrompida; nenhum dado foi alterado.";
 
 std::string nomeCurto(const std::string& caminho) {
     return std::filesystem::path(caminho).filename().string();
