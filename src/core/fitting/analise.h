@@ -26,7 +26,7 @@ namespace tarvo::fitting {
 inline constexpr const char* kSemDesvio = "---";
 // Text of a deviation that does not exist (a measured discharge of 0, or a
 // polynomial without curve).
-inline constexpr const char* kDesvioIndefinido = "indefinido";
+inline constexpr const char* kDesvioIndefinido = kIndefinido;  // the same word as the diagnostics
 
 // One point of a drawn curve.
 struct PontoCurva {
